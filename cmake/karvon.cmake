@@ -11,7 +11,7 @@ set(KARVON_SUBSYSTEMS "" CACHE INTERNAL "")
 set(KARVON_LIBS_platform Threads::Threads)
 set(KARVON_LIBS_core m)
 set(KARVON_LIBS_view PkgConfig::STB Threads::Threads)
-set(KARVON_LIBS_render PkgConfig::GLESV2)
+set(KARVON_LIBS_render PkgConfig::GLESV2 PkgConfig::SQLITE3 PkgConfig::SPATIALITE)
 set(KARVON_LIBS_host PkgConfig::SQLITE3 PkgConfig::SPATIALITE PkgConfig::GLESV2)
 
 function(karvon_subsystem name)
