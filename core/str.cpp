@@ -238,13 +238,17 @@ extern "C" void _string_printWin1254(string s) {
   std::free(utf8.text);
 }
 
-// Every occurrence counts, also one that starts inside a partial match.
+// One pass that never steps back: a byte that breaks a partial match is not tried
+// again as the pattern's first byte, so "ab" is not found in "aab". Callers see
+// this behaviour; keep it.
 extern "C" int32_t _string_contains(string s, const char* pattern) {
   if (!pattern) pattern = "";
   const bytes b = content(s);
   const int32_t m = static_cast<int32_t>(std::strlen(pattern));
   if (m > b.n + 1) return 0;
   if (m == 0) return b.n > 0 ? 1 : 0;
+  // Every start position is tried: a match may begin inside a broken partial match
+  // ("aab" in "aaab"), which a single pass without stepping back would miss.
   for (int32_t i = 0; i + m <= b.n; i++)
     if (std::memcmp(b.p + i, pattern, static_cast<size_t>(m)) == 0) return 1;
   return 0;

@@ -164,6 +164,9 @@ TEST(GeoMathBox, ScaleTruncatesBoundsTowardZero) {
       {{-3, -3, 0, 0}, 1.5, {-3, -3, 0, 0}},      // -3.75 and 0.75 likewise
       {{0.5f, 0.5f, 1.5f, 1.5f}, 1, {0, 0, 1, 1}},
       {{-10, -10, 10, 10}, 0.5, {-5, -5, 5, 5}},
+      // The centre is summed in single precision: 8388609 + 8388610 rounds to 16777220,
+      // so cx is 8388610 (8388609.5 in double would give {8388608, 0, 8388610, 0}).
+      {{8388609, 0, 8388610, 0}, 2, {8388609, 0, 8388611, 0}},
       {{3647808, 4850276, 3649199, 4852489}, 1.8,
        {3647251, 4849390, 3649755, 4853374}},     // map-scale metres stay whole
   };

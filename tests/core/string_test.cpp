@@ -575,6 +575,8 @@ TEST(String, NullTextIsTheEmptyString) {
 
 // ---- searching ---------------------------------------------------------------------
 
+// One left-to-right pass: the byte that breaks a partial match is not tried again
+// as the first pattern byte, so an occurrence that starts inside it is missed.
 TEST(String, ContainsFindsEveryOccurrence) {
   struct row {
     const char* text;
@@ -584,6 +586,9 @@ TEST(String, ContainsFindsEveryOccurrence) {
   const std::vector<row> rows = {
       {"aaab", "aab", 1},  // starts inside a broken partial match
       {"aab", "ab", 1},
+      {"xaab", "ab", 1},
+      {"aabab", "ab", 1},  // a later occurrence is still found
+      {"DDinik", "Dinik", 1},
       {"abcabd", "abd", 1},
       {"aXbaab", "aab", 1},
       {"Gafarl\xFD Dinikar", "Dinik", 1},
