@@ -1,0 +1,227 @@
+import com.pelistrom.duvaruveriduzivava.Karvon;
+import com.pelistrom.duvaruveriduzivava.Point;
+import hostkit.OffscreenSurface;
+import java.awt.image.BufferedImage;
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.HashMap;
+import java.util.List;
+import java.util.Locale;
+import java.util.Map;
+import java.util.stream.Stream;
+import javax.imageio.ImageIO;
+
+/**
+ * Drives the engine on a data folder from Java, as the Android host does: start-up,
+ * GL set-up on a 1080x1920 offscreen surface with the atlas textures, frames read back
+ * into PNG files, and the diagnostic calls. Everything shown comes from the engine's
+ * answers, its log and the pictures it drew.
+ *
+ * Usage: KarvonDemo DATA_FOLDER OUT_FOLDER (KARVON_LOG_FILE names the engine's log).
+ */
+public final class KarvonDemo {
+    private static final int WIDTH = 1080;
+    private static final int HEIGHT = 1920;
+    private static final int FRAMES = 3;
+    private static final String[] MAP_FILES = {
+        "building2", "network", "navigation_v2", "poiAdress", "poi", "nodes_v2", "region2", "permanent",
+        "orderpolygon2", "networkAdress", "orderfile", "orderAdress", "rest", "densitymap",
+    };
+
+    private final Path data;
+    private final Path out;
+    private final Path log;
+    private final StringBuilder summary = new StringBuilder();
+    private final List<Path> written = new ArrayList<>();
+    private int logLinesShown;
+
+    private KarvonDemo(Path data, Path out, Path log) {
+        this.data = data;
+        this.out = out;
+        this.log = log;
+    }
+
+    public static void main(String[] args) throws Exception {
+        if (args.length != 2) {
+            System.err.println("usage: KarvonDemo DATA_FOLDER OUT_FOLDER");
+            System.exit(2);
+        }
+        String logFile = System.getenv("KARVON_LOG_FILE");
+        if (logFile == null || logFile.isEmpty()) {
+            System.err.println("KARVON_LOG_FILE must name the engine's log file");
+            System.exit(2);
+        }
+        KarvonDemo demo = new KarvonDemo(Paths.get(args[0]).toAbsolutePath(), Paths.get(args[1]).toAbsolutePath(),
+                Paths.get(logFile).toAbsolutePath());
+        System.exit(demo.run() ? 0 : 1);
+    }
+
+    private boolean run() throws Exception {
+        Files.createDirectories(out);
+        Files.write(log, new byte[0]);
+        written.add(log);
+
+        Karvon karvon = new Karvon();
+        dataFolder();
+        startUp(karvon);
+        if (!glHost()) return finish(false);
+        glSetUp(karvon);
+        frames(karvon);
+        diagnostics(karvon);
+        AddressDemo.run(karvon, this::section, this::line);
+        NavigationDemo.run(karvon, this::section, this::line);
+
+        section("Redraw requests");
+        line("ForceToDraw calls from the tile reader thread so far: " + Karvon.redrawRequests());
+        OffscreenSurface.release();
+        return finish(true);
+    }
+
+    // ---- steps ----
+
+    private void dataFolder() throws IOException {
+        section("Data folder " + data);
+        for (String name : MAP_FILES) line(String.format(Locale.ROOT, "%-14s %s", name, size(data.resolve(name))));
+        for (String name : new String[] {"k.tc", "o11.fc", OffscreenSurface.SPRITE_ATLAS_IMAGE,
+                                         OffscreenSurface.GLYPH_ATLAS_IMAGE})
+            line(String.format(Locale.ROOT, "%-14s %s", name, size(data.resolve(name))));
+        Path tiles = data.resolve("tile");
+        long count = 0;
+        if (Files.isDirectory(tiles)) {
+            try (Stream<Path> all = Files.walk(tiles)) {
+                count = all.filter(p -> p.toString().endsWith(".jpg")).count();
+            }
+        }
+        line(String.format(Locale.ROOT, "%-14s %d JPEG tiles", "tile/", count));
+    }
+
+    private void startUp(Karvon karvon) throws IOException {
+        section("Start-up: InitializeApi(\"" + data + "\")");
+        long t0 = System.nanoTime();
+        karvon.InitializeApi(data.toString());
+        line(String.format(Locale.ROOT, "returned after %.1f ms; the engine logged:", (System.nanoTime() - t0) / 1e6));
+        newLogLines();
+    }
+
+    private boolean glHost() throws IOException {
+        section("GL host: offscreen OpenGL ES surface " + WIDTH + "x" + HEIGHT);
+        if (!OffscreenSurface.create(WIDTH, HEIGHT)) {
+            line("could not create the GL context: " + OffscreenSurface.lastError());
+            return false;
+        }
+        line("vendor   " + OffscreenSurface.glString(0));
+        line("renderer " + OffscreenSurface.glString(1));
+        line("version  " + OffscreenSurface.glString(2));
+        line("depth buffer bits " + OffscreenSurface.depthBits());
+        if (!OffscreenSurface.loadAtlases(data.toString())) {
+            line("atlas textures not created: " + OffscreenSurface.lastError());
+            return true;
+        }
+        atlasTexture(OffscreenSurface.SPRITE_ATLAS_TEXTURE, OffscreenSurface.SPRITE_ATLAS_IMAGE, "sprite_atlas.png");
+        atlasTexture(OffscreenSurface.GLYPH_ATLAS_TEXTURE, OffscreenSurface.GLYPH_ATLAS_IMAGE, "glyph_atlas.png");
+        return true;
+    }
+
+    private void atlasTexture(int name, String image, String pngName) throws IOException {
+        BufferedImage source = ImageIO.read(data.resolve(image).toFile());
+        Path png = out.resolve(pngName);
+        if (!OffscreenSurface.writeTexturePng(name, source.getWidth(), source.getHeight(), png.toString())) {
+            line("texture " + name + " could not be read back: " + OffscreenSurface.lastError());
+            return;
+        }
+        written.add(png);
+        line(String.format(Locale.ROOT, "texture %d from %s (%dx%d), read back from GL into %s: %s", name, image,
+                source.getWidth(), source.getHeight(), pngName, describe(ImageIO.read(png.toFile()))));
+    }
+
+    private void glSetUp(Karvon karvon) throws IOException {
+        section("GL set-up: OpenGLInitialize(" + WIDTH + ", " + HEIGHT + ")");
+        karvon.OpenGLInitialize(WIDTH, HEIGHT);
+        line("the engine logged:");
+        newLogLines();
+    }
+
+    private void frames(Karvon karvon) throws IOException {
+        section("Frames: OpenGLUpdate, then the framebuffer read back");
+        for (int i = 1; i <= FRAMES; i++) {
+            karvon.ForceOpenGLToDraw();
+            long t0 = System.nanoTime();
+            karvon.OpenGLUpdate();
+            double ms = (System.nanoTime() - t0) / 1e6;
+            String name = "frame_" + i + ".png";
+            if (!OffscreenSurface.writePng(out.resolve(name).toString())) {
+                line("frame " + i + " could not be read back: " + OffscreenSurface.lastError());
+                continue;
+            }
+            written.add(out.resolve(name));
+            line(String.format(Locale.ROOT, "frame %d drawn in %.1f ms -> %s: %s", i, ms, name,
+                    describe(ImageIO.read(out.resolve(name).toFile()))));
+        }
+        newLogLines();
+    }
+
+    private void diagnostics(Karvon karvon) throws IOException {
+        section("Diagnostics");
+        Point p = karvon.GetTestObject();
+        line("GetTestObject() = " + (p == null ? "null" : p));
+        Callbacks callbacks = new Callbacks();
+        callbacks.nativeMethod(3);
+        line("Callbacks.nativeMethod(3) reached callback at depths " + callbacks.depths + "; the engine logged:");
+        newLogLines();
+    }
+
+    // ---- output ----
+
+    private boolean finish(boolean ok) throws IOException {
+        newLogLines();
+        written.add(out.resolve("summary.txt"));
+        Files.write(out.resolve("summary.txt"), summary.toString().getBytes(StandardCharsets.UTF_8));
+        System.out.println();
+        System.out.println("Demo output in " + out + ":");
+        for (Path file : written) System.out.println("  " + file);
+        return ok;
+    }
+
+    private void section(String title) {
+        String text = "\n== " + title + " ==";
+        System.out.println(text);
+        summary.append(text).append('\n');
+    }
+
+    private void line(String text) {
+        System.out.println("  " + text);
+        summary.append("  ").append(text).append('\n');
+    }
+
+    /** The engine's log records since the last call, without their "PRIO TAG: " prefix. */
+    private void newLogLines() throws IOException {
+        List<String> lines = Files.readAllLines(log, StandardCharsets.UTF_8);
+        for (int i = logLinesShown; i < lines.size(); i++) {
+            String l = lines.get(i);
+            int colon = l.indexOf(": ");
+            line("| " + (colon < 0 ? l : l.substring(colon + 2)));
+        }
+        logLinesShown = lines.size();
+    }
+
+    private static String size(Path file) throws IOException {
+        return Files.exists(file) ? String.format(Locale.ROOT, "%,d bytes", Files.size(file)) : "missing";
+    }
+
+    /** Size, the number of distinct colours, and the most frequent colour with its share. */
+    private static String describe(BufferedImage image) {
+        int w = image.getWidth(), h = image.getHeight();
+        int[] argb = image.getRGB(0, 0, w, h, null, 0, w);
+        Map<Integer, Integer> counts = new HashMap<>();
+        for (int c : argb) counts.merge(c, 1, Integer::sum);
+        Map.Entry<Integer, Integer> top = null;
+        for (Map.Entry<Integer, Integer> e : counts.entrySet())
+            if (top == null || e.getValue() > top.getValue()) top = e;
+        return String.format(Locale.ROOT, "%dx%d, %d distinct colour(s), most frequent #%08x (RGBA) on %.1f%%", w, h,
+                counts.size(), Integer.rotateLeft(top.getKey(), 8), 100.0 * top.getValue() / argb.length);
+    }
+}

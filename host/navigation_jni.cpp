@@ -1,0 +1,207 @@
+// Route and guidance entry points: `Navigation` starts and stops routes and reads the
+// navigation state; `Karvon.QueryManifestDataNEW` runs the live guidance query for one
+// position fix. Positions arrive in degrees; the route line, the state's lines and
+// points are returned in Web Mercator metres. Every array is a copy made before the
+// entry returns, so nothing Java holds shares memory with the engine.
+#include <jni.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "core/coordinate.h"
+#include "guidance/manifest.h"
+#include "guidance/navquery.h"
+#include "guidance/navstop.h"
+#include "host/engine.h"
+#include "platform/android_log.h"
+#include "routing/navigation.h"
+
+namespace {
+
+constexpr const char* kNavigationAlertClass = "com/pelistrom/duvaruveriduzivava/NavigationAlert";
+constexpr const char* kNavigationCommandClass = "com/pelistrom/duvaruveriduzivava/NavigationCommandV2";
+
+uint8_t flag(jboolean b) { return b == JNI_TRUE ? 1 : 0; }
+
+jfloatArray floatArray(JNIEnv* env, const float* values, jsize n) {
+  jfloatArray array = env->NewFloatArray(n);
+  if (clearJavaException(env, "NewFloatArray") || !array) return nullptr;
+  if (n > 0) env->SetFloatArrayRegion(array, 0, n, values);
+  if (clearJavaException(env, "SetFloatArrayRegion")) return nullptr;
+  return array;
+}
+
+jintArray intArray(JNIEnv* env, const intlist& list) {
+  const jsize n = list.array && list.used > 0 ? list.used : 0;
+  jintArray array = env->NewIntArray(n);
+  if (clearJavaException(env, "NewIntArray") || !array) return nullptr;
+  if (n > 0) env->SetIntArrayRegion(array, 0, n, reinterpret_cast<const jint*>(list.array));
+  if (clearJavaException(env, "SetIntArrayRegion")) return nullptr;
+  return array;
+}
+
+// x, y of every point, in order.
+jfloatArray pointsArray(JNIEnv* env, const geometry& g) {
+  const jsize n = g.array && g.used > 0 ? g.used : 0;
+  std::vector<float> xy(static_cast<size_t>(n) * 2);
+  for (jsize i = 0; i < n; i++) {
+    xy[2 * i] = g.array[i].x;
+    xy[2 * i + 1] = g.array[i].y;
+  }
+  return floatArray(env, xy.data(), 2 * n);
+}
+
+// Looks up a result class and its constructor; logs and gives false when either is
+// missing.
+bool findConstructor(JNIEnv* env, const char* className, const char* signature, jclass* cls, jmethodID* ctor) {
+  *cls = env->FindClass(className);
+  if (clearJavaException(env, "FindClass") || !*cls) {
+    LOGI("Class %s not found\n", className);
+    return false;
+  }
+  *ctor = env->GetMethodID(*cls, "<init>", signature);
+  if (clearJavaException(env, "GetMethodID <init>") || !*ctor) {
+    LOGI("Constructor %s of %s not found\n", signature, className);
+    env->DeleteLocalRef(*cls);
+    return false;
+  }
+  return true;
+}
+
+jobject navigationAlert(JNIEnv* env, const intlist& codes, float distance) {
+  jclass cls;
+  jmethodID ctor;
+  if (!findConstructor(env, kNavigationAlertClass, "([IF)V", &cls, &ctor)) return nullptr;
+  jobject result = nullptr;
+  jintArray array = intArray(env, codes);
+  if (array) {
+    result = env->NewObject(cls, ctor, array, static_cast<jfloat>(distance));
+    if (clearJavaException(env, "new NavigationAlert")) result = nullptr;
+    env->DeleteLocalRef(array);
+  }
+  env->DeleteLocalRef(cls);
+  return result;
+}
+
+// Runs the route search on the calling thread. A route still held is released first,
+// so that the engine never holds two routes.
+void startRoute(jfloat startLon, jfloat startLat, jfloat targetLon, jfloat targetLat, jboolean fastest,
+                jboolean tollRoadsDisabled, jboolean ferriesDisabled) {
+  stopNavigation();
+  const point start = _coordinate_converter_wgs_to_meter(startLon, startLat);
+  const point target = _coordinate_converter_wgs_to_meter(targetLon, targetLat);
+  navigate_v4(start.x, start.y, target.x, target.y, flag(fastest), flag(tollRoadsDisabled), flag(ferriesDisabled),
+              dummy);
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_Start(
+    JNIEnv* env, jobject, jfloat startLon, jfloat startLat, jfloat targetLon, jfloat targetLat, jboolean fastest,
+    jboolean tollRoadsDisabled, jboolean ferriesDisabled) {
+  recordJniEnvironment(env);
+  startRoute(startLon, startLat, targetLon, targetLat, fastest, tollRoadsDisabled, ferriesDisabled);
+}
+
+JNIEXPORT jfloatArray JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_StartAndGetResult(
+    JNIEnv* env, jobject, jfloat startLon, jfloat startLat, jfloat targetLon, jfloat targetLat, jboolean fastest,
+    jboolean tollRoadsDisabled, jboolean ferriesDisabled) {
+  recordJniEnvironment(env);
+  startRoute(startLon, startLat, targetLon, targetLat, fastest, tollRoadsDisabled, ferriesDisabled);
+  // The route of this call, or nothing: the previous route was released above.
+  if (!global_manifestCalculated_NEW) return floatArray(env, nullptr, 0);
+  return pointsArray(env, global_Manifest_NEW.routeLine);
+}
+
+JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_Stop(JNIEnv* env, jobject) {
+  recordJniEnvironment(env);
+  stopNavigation();
+}
+
+JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_StartDebug(JNIEnv* env, jobject) {
+  recordJniEnvironment(env);
+}
+
+JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_IterateDebug(JNIEnv* env, jobject) {
+  recordJniEnvironment(env);
+}
+
+JNIEXPORT jfloatArray JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_GetNavStateLineSegment(JNIEnv* env,
+                                                                                                     jobject) {
+  recordJniEnvironment(env);
+  const linesegment& s = global_navstate_closest_line_segment;
+  const float values[4] = {s.x1, s.y1, s.x2, s.y2};
+  return floatArray(env, values, 4);
+}
+
+JNIEXPORT jfloatArray JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_GetNavStateLine(JNIEnv* env, jobject) {
+  recordJniEnvironment(env);
+  return pointsArray(env, global_navstate_closest_line);
+}
+
+JNIEXPORT jfloat JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_GetNavStateLineAngle(JNIEnv* env, jobject) {
+  recordJniEnvironment(env);
+  return global_navstate_closest_line_segment.angle;
+}
+
+JNIEXPORT jfloatArray JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_GetNavStateProjectedPoint(JNIEnv* env,
+                                                                                                        jobject) {
+  recordJniEnvironment(env);
+  const float values[2] = {global_navstate_projected_point.x, global_navstate_projected_point.y};
+  return floatArray(env, values, 2);
+}
+
+JNIEXPORT jobject JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_GetNavStateCurrentAlert(JNIEnv* env,
+                                                                                                  jobject) {
+  recordJniEnvironment(env);
+  return navigationAlert(env, global_navstate_current_alert, global_navstate_distance_to_current_alert);
+}
+
+JNIEXPORT jobject JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_GetNavStateNextAlert(JNIEnv* env, jobject) {
+  recordJniEnvironment(env);
+  return navigationAlert(env, global_navstate_next_alert, global_navstate_distance_to_next_alert);
+}
+
+JNIEXPORT jfloat JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_GetNavStateDistanceToTarget(JNIEnv* env,
+                                                                                                     jobject) {
+  recordJniEnvironment(env);
+  return global_navstate_distance_to_target;
+}
+
+JNIEXPORT jfloat JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_GetNavStateTotalLengthOfRoute(JNIEnv* env,
+                                                                                                       jobject) {
+  recordJniEnvironment(env);
+  return global_manifestCalculated_NEW ? static_cast<jfloat>(global_Manifest_NEW.totalLength) : 0.0f;
+}
+
+JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_GetNavStateSpeedLimit(JNIEnv* env, jobject) {
+  recordJniEnvironment(env);
+  return global_navstate_current_speed_limit;
+}
+
+JNIEXPORT jobject JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_QueryManifestDataNEW(JNIEnv* env, jobject,
+                                                                                           jfloat lon, jfloat lat,
+                                                                                           jfloat speed) {
+  recordJniEnvironment(env);
+  const point p = _coordinate_converter_wgs_to_meter(lon, lat);
+  queryresult r;
+  queryManifestData_NEW(&r, p.x, p.y, speed);
+  // The codes are copied out now: they may share a segment's list.
+  jintArray codes = intArray(env, r.commands);
+  if (!codes) return nullptr;
+  jclass cls;
+  jmethodID ctor;
+  jobject result = nullptr;
+  if (findConstructor(env, kNavigationCommandClass, "(III[I)V", &cls, &ctor)) {
+    result = env->NewObject(cls, ctor, static_cast<jint>(r.kind), static_cast<jint>(r.distanceCode),
+                            static_cast<jint>(r.prefixCommand), codes);
+    if (clearJavaException(env, "new NavigationCommandV2")) result = nullptr;
+    env->DeleteLocalRef(cls);
+  }
+  env->DeleteLocalRef(codes);
+  return result;
+}
+
+}  // extern "C"

@@ -1,0 +1,18 @@
+#include "render/scene.h"
+
+// sqlite3.h first: spatialite.h uses its types.
+#include <sqlite3.h>
+#include <spatialite.h>
+
+#include "platform/android_log.h"
+
+extern "C" void setupScene(int, int) {
+  spatialite_init(0);
+  LOGI("SQLite version: %s\n", sqlite3_libversion());
+  LOGI("SpatiaLite version: %s\n", spatialite_version());
+  // The user-layer containers, tile visit order, viewport, projection, shader
+  // programs, starting camera and first view refresh are set up here once the
+  // renderer exists.
+}
+
+extern "C" void updateScene() {}

@@ -1,0 +1,328 @@
+#include "routing/navigation.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "core/geomath.h"
+#include "core/gis.h"
+#include "core/pointlist.h"
+#include "guidance/manifest.h"
+#include "guidance/navquery.h"
+#include "guidance/route_buffers_hook.h"
+#include "host/engine.h"
+#include "mapdata/graph.h"
+#include "mapdata/roads.h"
+#include "mapdata/tables.h"
+#include "platform/android_log.h"
+#include "routing/containers.h"
+#include "routing/geocode.h"
+#include "routing/restrictions.h"
+#include "view/camera_move_hook.h"
+
+uint8_t global_is_fastest_route = 0;
+uint8_t global_is_tollroad_disabled = 0;
+uint8_t global_is_ferry_disabled = 0;
+uint8_t global_is_restricted_road_disabled = 1;
+
+point global_target_position = {0, 0};
+int32_t targetFeaturePointer = -1;
+int32_t global_starting_feature_from_node = -1;
+int32_t global_starting_feature_pointer = -1;
+
+uint8_t firstPathFound = 0;
+int32_t minIterationFound = 99999;
+uint8_t somethingFoundInThisIteration = 0;
+
+uint8_t navigationWithObstacle = 0;
+uint8_t obstacleHasCrossed = 0;
+int32_t obstacleCrossedIterationNo = 0;
+int32_t global_iteration_count = 0;
+
+navigation_report global_navigation_report = {0, 0, 0, 0, -1, -1, -1};
+
+namespace {
+
+constexpr float FRC_FACTORS[9] = {0.8f, 0.9f, 0.95f, 1.0f, 1.0f, 1.1f, 1.2f, 1.5f, 1.5f};
+constexpr int32_t DIRECTION_FROM_NODE_ONLY = 3;
+// The fixed polyline of the obstacle rule, the same points the map view keeps.
+constexpr point OBSTACLE_POINTS[7] = {{3227533, 5012221}, {3228762, 5016681}, {3233258, 5020823},
+                                      {3235663, 5028481}, {3237309, 5031557}, {3234495, 5035599},
+                                      {3245833, 5048689}};
+
+long elapsed_ms(clock_t since) { return static_cast<long>((clock() - since) * 1000 / CLOCKS_PER_SEC); }
+
+bool same_text(const string& a, const string& b) {
+  const char* x = a.text != nullptr ? a.text : "";
+  const char* y = b.text != nullptr ? b.text : "";
+  return std::strcmp(x, y) == 0;
+}
+
+bool valid_node(int32_t node) { return node >= 0 && node < numberOfNodes(); }
+
+// The far node of the target road when the route arrives at `node`.
+int32_t other_end(const navfeature& road, int32_t node) { return node == road.fromNode ? road.toNode : road.fromNode; }
+
+// Whether arriving at `node` over `link` of `parent` (parent null: the route starts
+// there) and then turning onto the target road breaks a ban.
+bool arrival_is_banned(const search_path* parent, int32_t node, int32_t linkRoad, const navfeature& target) {
+  int32_t seq[6];
+  int32_t n = 0;
+  if (parent != nullptr) {
+    int32_t last[3];
+    const int32_t have = navigation_path_last_nodes(parent, 3, last);
+    if (have == parent->stepCount) seq[n++] = global_starting_feature_from_node;
+    for (int32_t k = 0; k < have; ++k) seq[n++] = last[k];
+    seq[n++] = node;
+    if (restriction_sequence_is_banned(seq, n)) return true;
+  } else {
+    seq[n++] = global_starting_feature_from_node;
+    seq[n++] = node;
+  }
+  if (linkRoad == target.position) return false;  // arrived along the target road itself
+  seq[n++] = other_end(target, node);
+  return restriction_sequence_is_banned(seq, n) != 0;
+}
+
+// A start whose route is already at the target: the target lies ahead on the start
+// road, or the target road begins at the start road's to-node.
+bool starts_at_target(const navfeature& start, const navfeature& target, point startPoint, point targetPoint) {
+  if (start.position == target.position) {
+    geometry g = readGeometry_v2(start.position);
+    bool ahead = false;
+    if (g.used >= 2) {
+      ahead = _gis_snapped_distance_from_beginningv2(g, targetPoint.x, targetPoint.y) >=
+              _gis_snapped_distance_from_beginningv2(g, startPoint.x, startPoint.y);
+    }
+    _geometry_free(&g);
+    return ahead;
+  }
+  if (!navigation_reaches_target(start.toNode, target)) return false;
+  return !arrival_is_banned(nullptr, start.toNode, start.position, target);
+}
+
+bool crosses_obstacle(float x1, float y1, float x2, float y2) {
+  point pts[7];
+  std::memcpy(pts, OBSTACLE_POINTS, sizeof(pts));
+  const geometry g{pts, 7, 7};
+  return _gis_is_line_intersects_polyline(g, x1, y1, x2, y2) != 0;
+}
+
+void finish(navigation_callback completion, clock_t t0) {
+  global_last_min_distance_to_target = -1;
+  LOGI("total time %ld", elapsed_ms(t0));
+  if (completion != nullptr)
+    completion();
+  else
+    LOGI("navigate_v4: no completion callback\n");
+}
+
+}  // namespace
+
+extern "C" {
+
+float navigation_frc_factor(int32_t frc) {
+  if (frc < 0) frc = 0;
+  if (frc > 8) frc = 8;
+  return FRC_FACTORS[frc];
+}
+
+int32_t navigation_link_cost(int32_t length, int32_t frc, uint8_t fastest) {
+  if (!fastest) return length;
+  const float weighted = static_cast<float>(length) * navigation_frc_factor(frc);
+  return static_cast<int32_t>(weighted);
+}
+
+int32_t navigation_reaches_target(int32_t node, navfeature target) {
+  if (node == target.fromNode) return 1;
+  // Only code 3 restricts the arrival to the from-node.
+  return target.direction != DIRECTION_FROM_NODE_ONLY && node == target.toNode ? 1 : 0;
+}
+
+int32_t iterate_v4(double baseDistance, navfeature target) {
+  const int32_t base = geomath::truncate_to_int32(baseDistance, "base distance");
+  ContainerB.count = 0;
+  for (int32_t a = 0; a < ContainerA.count; ++a) {
+    const search_path* p = &ContainerA.paths[a];
+    const int32_t s = p->stepCount;
+    if (s >= NAVIGATION_MAX_STEPS) continue;  // no path grows past its last step slot
+    const search_step last = navigation_path_step(p, s - 1);
+    if (!valid_node(last.node)) continue;
+    const linkset links = getLink(last.node);
+    for (int32_t j = 0; j < links.count && j < 8; ++j) {
+      const int32_t cost = navigation_link_cost(links.length[j], links.frc[j], global_is_fastest_route);
+      if (global_is_tollroad_disabled && links.isTollRoad[j]) continue;
+      if (global_is_ferry_disabled && links.isFerryRoad[j]) continue;
+      if (global_is_restricted_road_disabled && links.isRestrictedRoad[j]) continue;
+      const int32_t node = links.node[j];
+      const search_step step{links.featurePointer[j], node, links.points[j].x, links.points[j].y, p->cost + cost};
+      const int32_t heuristic =
+          calculateEuclidianToTarget(step.x, step.y, target.fromX, target.fromY, base);
+      if (navigation_reaches_target(node, target)) {
+        // A found path goes straight to FoundPaths: its bans are tested here, the
+        // turn onto the target road included.
+        if (arrival_is_banned(p, node, step.featurePointer, target)) continue;
+        somethingFoundInThisIteration = 1;
+        if (!firstPathFound) {
+          firstPathFound = 1;
+          minIterationFound = s;
+        }
+        navigation_offer_found(p, step, heuristic, links.frc[j]);
+      } else {
+        navigation_extend_into_b(p, step, heuristic, links.frc[j]);
+      }
+    }
+  }
+  if (ContainerB.count > global_navigation_report.peakPaths) global_navigation_report.peakPaths = ContainerB.count;
+  return 1;
+}
+
+vector4 boxFromNavigationPoints(float x1, float y1, float x2, float y2) {
+  vector4 box{std::fmin(x1, x2), std::fmin(y1, y2), std::fmax(x1, x2), std::fmax(y1, y2)};
+  const int32_t halfX = geomath::truncate_to_int32(std::fabs(static_cast<double>(x1) - x2), "box") / 2;
+  const int32_t halfY = geomath::truncate_to_int32(std::fabs(static_cast<double>(y1) - y2), "box") / 2;
+  box.minx -= static_cast<float>(halfY);
+  box.maxx += static_cast<float>(halfY);
+  box.miny -= static_cast<float>(halfX);
+  box.maxy += static_cast<float>(halfX);
+  if (box.maxx - box.minx < 500.0f || box.maxy - box.miny < 500.0f) box = _vector4_scale(box, 2.0);
+  return _vector4_scale(box, 12.0);
+}
+
+int32_t selectNavigationType(double distance) {
+  if (distance > 200000) return 1;
+  if (distance > 100000) return 2;
+  if (distance > 50000) return 3;
+  if (distance > 30000) return 4;
+  if (distance > 10000) return 5;
+  if (distance > 5000) return 6;
+  return 7;
+}
+
+int32_t isThereAnyObstacleBetweenPoints(float x1, float y1, float x2, float y2) {
+  const vector4 outer = boxFromNavigationPoints(x1, y1, x2, y2);
+  const vector4 inner = _vector4_scale(outer, 0.2);
+  const int32_t innerMean = readDensity(inner.minx, inner.miny, inner.maxx, inner.maxy);
+  const int32_t outerMean = readDensity(outer.minx, outer.miny, outer.maxx, outer.maxy);
+  const float ratio = outerMean != 0 ? static_cast<float>(innerMean) / static_cast<float>(outerMean) : 0.0f;
+  LOGI("Obstacle Detection %d  %d  %f  ", innerMean, outerMean, static_cast<double>(ratio));
+  return ratio < 0.02f ? 1 : 0;
+}
+
+void debugNav(void) {
+  LOGI("----Container A----\n");
+  for (int32_t i = 0; i < ContainerA.count; ++i) {
+    const search_path* p = &ContainerA.paths[i];
+    LOGI("Path %d : Count %d : ", i, p->stepCount);
+    for (int32_t k = 0; k < p->stepCount; ++k) LOGI("%d-", navigation_path_step(p, k).node);
+    LOGI("\n");
+  }
+}
+
+double getWGSX(double x) {
+  const double lon = x / 6378137.0 * 180.0 / M_PI;
+  return lon - 360.0 * std::floor((lon + 180.0) / 360.0);
+}
+
+double getWGSY(double y) { return (M_PI / 2 - 2 * std::atan(std::exp(-y / 6378137.0))) * 180.0 / M_PI; }
+
+void navigate_v4(float startX, float startY, float targetX, float targetY, uint8_t fastest, uint8_t tollRoadsDisabled,
+                 uint8_t ferriesDisabled, navigation_callback completion) {
+  address from = reverseGeocode(startX, startY);
+  address to = reverseGeocode(targetX, targetY);
+  const bool sameProvince = same_text(from.city, to.city);
+  freeAddress(&from);
+  freeAddress(&to);
+  if (!sameProvince) {
+    global_navigation_report.refused = 1;
+    LOGI("Iller Arasi Navigasyon Bu Versiyonda Desteklenmemektedir\n");
+    return;
+  }
+  global_navigation_report = navigation_report{0, 0, 0, 0, -1, -1, -1};
+
+  clearContainers();
+  global_is_fastest_route = fastest;
+  global_is_tollroad_disabled = tollRoadsDisabled;
+  global_is_ferry_disabled = ferriesDisabled;
+  global_is_restricted_road_disabled = 1;
+
+  if (!global_backgroundMode) changeCameraPosition(startX, startY);
+
+  navigationWithObstacle = crosses_obstacle(startX, startY, targetX, targetY) ? 1 : 0;
+  obstacleHasCrossed = 0;
+  obstacleCrossedIterationNo = 0;
+  global_target_position = point{targetX, targetY};
+  global_iteration_count = 0;
+  const clock_t t0 = clock();
+
+  const double straight = _vector_distance(point{startX, startY}, point{targetX, targetY});
+  LOGI("Distance %d km\n", geomath::truncate_to_int32(straight, "distance") / 1000);
+
+  const vector4 box = boxFromNavigationPoints(startX, startY, targetX, targetY);
+  load_restrictions(box);
+
+  minIterationFound = 99999;
+  firstPathFound = 0;
+
+  int32_t layer = 0;
+  const int32_t startRoad = closestNetworkFeature(startX, startY, 7, &layer, 1);
+  const int32_t targetRoad = closestNetworkFeature(targetX, targetY, 7, &layer, 1);
+  global_navigation_report.startRoad = startRoad;
+  global_navigation_report.targetRoad = targetRoad;
+  if (startRoad < 0 || targetRoad < 0) {
+    LOGI("no road for the route %s\n", startRoad < 0 ? "start" : "target");
+    finish(completion, t0);
+    return;
+  }
+  const navfeature start = readnav_v2(startRoad);
+  const navfeature target = readnav_v2(targetRoad);
+  if (start.restricted || target.restricted) global_is_restricted_road_disabled = 0;
+
+  LOGI("starting node is %d \n", start.toNode);
+  targetFeaturePointer = target.position;
+  global_starting_feature_from_node = start.fromNode;
+  global_starting_feature_pointer = start.position;
+  const double baseDistance = static_cast<double>(geomath::truncate_to_int32(
+      _vector_distance(point{start.toX, start.toY}, point{target.fromX, target.fromY}), "base distance"));
+
+  clearContainers();
+  add_first_node_to_path(start.toNode, start.toX, start.toY, start.position);
+  nav.recopy();
+  if (ContainerA.count > 0 && starts_at_target(start, target, point{startX, startY}, point{targetX, targetY})) {
+    // Nothing to drive through: the one-step path is a route of cost 0.
+    const search_step first = navigation_path_step(&ContainerA.paths[0], 0);
+    navigation_offer_found(nullptr, first, ContainerA.paths[0].heuristic, ContainerA.paths[0].frc);
+    firstPathFound = 1;
+    minIterationFound = 0;
+  }
+
+  for (int32_t i = 0; i < NAVIGATION_MAX_ITERATIONS; ++i) {
+    global_navigation_report.iterations = i + 1;
+    somethingFoundInThisIteration = 0;
+    iterate_v4(baseDistance, target);
+    if (somethingFoundInThisIteration) LOGI("something found\n");
+    if (FoundPaths.count > 0) {
+      if (isThereABetterPath() == 0 || i - minIterationFound > NAVIGATION_ITERATIONS_AFTER_FIND) {
+        LOGI("target found in iteration %d \n", i);
+        const int32_t best = indexOfBestFoundPath();
+        global_navigation_report.found = 1;
+        global_navigation_report.bestCost = best >= 0 ? FoundPaths.paths[best].cost : -1;
+        const clock_t t1 = clock();
+        calculateManifest_NEW(startX, startY, targetX, targetY);
+        LOGI("Manifest calculate time in ms: %ld\n", elapsed_ms(t1));
+        setNavigationVertices_NEW();
+        break;
+      }
+      eliminateContainerBPathsAfterFinding();
+    }
+    markRestrictedRoads();
+    nav.control();
+    nav.recopy();
+    // An empty beam with nothing found cannot find anything any more.
+    if (ContainerA.count == 0 && FoundPaths.count == 0) break;
+  }
+  finish(completion, t0);
+}
+
+}  // extern "C"

@@ -1,0 +1,203 @@
+#include "routing/restrictions.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/list.h"
+#include "mapdata/graph.h"
+#include "mapdata/rtree.h"
+#include "mapdata/tables.h"
+#include "platform/android_log.h"
+#include "routing/containers.h"
+#include "routing/navigation.h"
+
+linktablerow* linkTable = nullptr;
+int32_t linkTableRows = 0;
+intlist usedIndicesInTable = {nullptr, 0, 0};
+
+namespace {
+
+const linktablerow* row_of(int32_t node) {
+  if (linkTable == nullptr || node < 0 || node >= linkTableRows) return nullptr;
+  const linktablerow* row = &linkTable[node];
+  return row->count == LINK_TABLE_ROW_EMPTY ? nullptr : row;
+}
+
+bool row_has_type(int32_t node, int16_t type) {
+  const linktablerow* row = row_of(node);
+  if (row == nullptr) return false;
+  for (int32_t k = 0; k < row->count; ++k)
+    if (row->records[k].type == type) return true;
+  return false;
+}
+
+void insert_record(int32_t rowIndex, restrictionrecord record) {
+  if (linkTable == nullptr || rowIndex < 0 || rowIndex >= linkTableRows) {
+    LOGI("restriction for node %d outside the graph, dropped\n", rowIndex);
+    return;
+  }
+  linktablerow* row = &linkTable[rowIndex];
+  if (row->count == LINK_TABLE_ROW_EMPTY) {
+    row->records = static_cast<restrictionrecord*>(std::malloc(sizeof(restrictionrecord) * LINK_TABLE_FIRST_BLOCK));
+    row->capacity = LINK_TABLE_FIRST_BLOCK;
+    row->records[0] = record;
+    row->count = 1;
+    _intlist_add(&usedIndicesInTable, rowIndex);
+    return;
+  }
+  if (row->count >= row->capacity) {
+    if (row->capacity >= LINK_TABLE_ROW_MAX) {
+      LOGI("restriction row of node %d is full (%d records), record dropped\n", rowIndex, row->count);
+      return;
+    }
+    int32_t grown = 2 * row->capacity;
+    if (grown > LINK_TABLE_ROW_MAX) grown = LINK_TABLE_ROW_MAX;
+    row->records = static_cast<restrictionrecord*>(std::realloc(row->records, sizeof(restrictionrecord) * grown));
+    row->capacity = static_cast<uint8_t>(grown);
+  }
+  row->records[row->count++] = record;
+}
+
+restrictionrecord make_record(int16_t type, int32_t id0, int32_t id1, int32_t id2, int32_t id3) {
+  restrictionrecord r{};
+  r.type = type;
+  r.ids[0] = id0;
+  r.ids[1] = id1;
+  r.ids[2] = id2;
+  r.ids[3] = id3;
+  return r;
+}
+
+}  // namespace
+
+extern "C" {
+
+void link_table_initialize(void) {
+  if (usedIndicesInTable.array == nullptr) _intlist_new(&usedIndicesInTable);
+}
+
+void link_table_reserve(int32_t rows) {
+  if (rows <= linkTableRows) return;
+  auto* grown = static_cast<linktablerow*>(std::realloc(linkTable, sizeof(linktablerow) * static_cast<size_t>(rows)));
+  if (grown == nullptr) {
+    LOGI("restriction table of %d rows could not be allocated\n", rows);
+    return;
+  }
+  for (int32_t i = linkTableRows; i < rows; ++i) grown[i] = linktablerow{nullptr, LINK_TABLE_ROW_EMPTY, 0};
+  linkTable = grown;
+  linkTableRows = rows;
+}
+
+void link_table_insert_restriction(int32_t row, restrictionrecord record) { insert_record(row, record); }
+
+void link_table_insert_restriction_middle_node(int32_t row, restrictionrecord record) { insert_record(row, record); }
+
+void link_table_clear(void) {
+  link_table_initialize();
+  for (int32_t i = 0; i < usedIndicesInTable.used; ++i) {
+    const int32_t r = usedIndicesInTable.array[i];
+    if (r < 0 || r >= linkTableRows) continue;
+    std::free(linkTable[r].records);
+    linkTable[r] = linktablerow{nullptr, LINK_TABLE_ROW_EMPTY, 0};
+  }
+  _intlist_clr(&usedIndicesInTable);
+}
+
+void load_restrictions(vector4 box) {
+  link_table_clear();
+  LOGI("Loading restrictions ... \n");
+  // Sized from the loaded graph: every node id of a path indexes a row.
+  link_table_reserve(numberOfNodes());
+
+  intlist found = rTree(box, r2);
+  for (int32_t i = 0; i < found.used; ++i) {
+    const restriction2 b = readR2(found.array[i]);
+    link_table_insert_restriction(b.C, make_record(RESTRICTION_THREE_NODE, b.C, b.B, b.A, 0));
+    link_table_insert_restriction_middle_node(b.B, make_record(RESTRICTION_MARKER, 0, 0, 0, 0));
+  }
+  _intlist_free(&found);
+
+  found = rTree(box, r3);
+  for (int32_t i = 0; i < found.used; ++i) {
+    const restriction3 b = readR3(found.array[i]);
+    link_table_insert_restriction(b.D, make_record(RESTRICTION_FOUR_NODE, b.D, b.C, b.B, b.A));
+    // Both interior nodes are protected from dominance, as B is for a three-node ban.
+    link_table_insert_restriction_middle_node(b.C, make_record(RESTRICTION_MARKER, 0, 0, 0, 0));
+    link_table_insert_restriction_middle_node(b.B, make_record(RESTRICTION_MARKER, 0, 0, 0, 0));
+  }
+  _intlist_free(&found);
+}
+
+int32_t restriction_sequence_is_banned(const int32_t* nodes, int32_t count) {
+  if (nodes == nullptr || count < 3) return 0;
+  const linktablerow* row = row_of(nodes[count - 1]);
+  if (row == nullptr) return 0;
+  for (int32_t k = 0; k < row->count; ++k) {
+    const restrictionrecord& r = row->records[k];
+    if (r.type == RESTRICTION_THREE_NODE) {
+      if (nodes[count - 3] == r.ids[2] && nodes[count - 2] == r.ids[1]) return 1;
+    } else if (r.type == RESTRICTION_FOUR_NODE) {
+      if (count >= 4 && nodes[count - 4] == r.ids[3] && nodes[count - 3] == r.ids[2] && nodes[count - 2] == r.ids[1])
+        return 1;
+    }
+  }
+  return 0;
+}
+
+int32_t restriction_path_is_banned(const search_path* path) {
+  if (path == nullptr || path->stepCount <= 0) return 0;
+  // seq[0] is reserved for the start road's from-node when the path is short.
+  int32_t seq[5];
+  const int32_t n = navigation_path_last_nodes(path, 4, seq + 1);
+  if (row_of(seq[n]) == nullptr) return 0;
+  if (n == path->stepCount) {
+    seq[0] = global_starting_feature_from_node;
+    return restriction_sequence_is_banned(seq, n + 1);
+  }
+  return restriction_sequence_is_banned(seq + 1, n);
+}
+
+void markRestrictedRoads(void) {
+  for (int32_t i = 0; i < ContainerB.count; ++i)
+    if (restriction_path_is_banned(&ContainerB.paths[i])) ContainerB.paths[i].status = PATH_RESTRICTED;
+}
+
+int32_t isThereARestrictionAfterThisNode(int32_t node) { return row_has_type(node, RESTRICTION_MARKER) ? 1 : 0; }
+
+int32_t isRestricted(int32_t pathIndex, int32_t node) {
+  if (pathIndex < 0 || pathIndex >= ContainerA.count) return 0;
+  const linktablerow* row = row_of(node);
+  if (row == nullptr) return 0;
+  const search_path* p = &ContainerA.paths[pathIndex];
+  int32_t seq[4];
+  int32_t n = navigation_path_last_nodes(p, 3, seq + 1);
+  int32_t* tail = seq + 1;
+  if (n == p->stepCount) {  // the start road's from-node comes before the first node
+    seq[0] = global_starting_feature_from_node;
+    tail = seq;
+    ++n;
+  }
+  for (int32_t k = 0; k < row->count; ++k) {
+    const restrictionrecord& r = row->records[k];
+    if (r.type == RESTRICTION_THREE_NODE && n >= 2 && tail[n - 2] == r.ids[2] && tail[n - 1] == r.ids[1]) {
+      LOGI("r2 %d %d %d \n", tail[n - 2], tail[n - 1], node);
+      return 1;
+    }
+    if (r.type == RESTRICTION_FOUR_NODE && n >= 3 && tail[n - 3] == r.ids[3] && tail[n - 2] == r.ids[2] &&
+        tail[n - 1] == r.ids[1])
+      return 1;
+  }
+  return 0;
+}
+
+int32_t isRestrictionContinues(int32_t node) { return row_has_type(node, RESTRICTION_THREE_NODE) ? 1 : 0; }
+
+int32_t isRestrictionEliminated(int32_t node) {
+  return row_has_type(node, RESTRICTION_THREE_NODE) || row_has_type(node, RESTRICTION_FOUR_NODE) ? 1 : 0;
+}
+
+void freeLinkTable(void) {}
+
+void dummy2(void) {}
+
+}  // extern "C"

@@ -1,0 +1,146 @@
+#include "search/fold.h"
+
+#include <cstring>
+
+#include "mapdata/namefold.h"
+
+namespace {
+
+// Number of text bytes before the NUL, never beyond what `len` promises.
+int32_t text_bytes(const string& s) {
+  if (s.text == nullptr || s.len <= 1) return 0;
+  const void* nul = std::memchr(s.text, 0, static_cast<size_t>(s.len - 1));
+  return nul ? static_cast<int32_t>(static_cast<const char*>(nul) - s.text) : s.len - 1;
+}
+
+// Windows-1254 byte of a code point, or -1 when the code page lacks it.
+int win1254_of(uint32_t cp) {
+  switch (cp) {
+    case 0x011E: return 0xD0;  // Ğ
+    case 0x011F: return 0xF0;  // ğ
+    case 0x0130: return 0xDD;  // İ
+    case 0x0131: return 0xFD;  // ı
+    case 0x015E: return 0xDE;  // Ş
+    case 0x015F: return 0xFE;  // ş
+    case 0x20AC: return 0x80;
+    case 0x201A: return 0x82;
+    case 0x0192: return 0x83;
+    case 0x201E: return 0x84;
+    case 0x2026: return 0x85;
+    case 0x2020: return 0x86;
+    case 0x2021: return 0x87;
+    case 0x02C6: return 0x88;
+    case 0x2030: return 0x89;
+    case 0x0160: return 0x8A;
+    case 0x2039: return 0x8B;
+    case 0x0152: return 0x8C;
+    case 0x2018: return 0x91;
+    case 0x2019: return 0x92;
+    case 0x201C: return 0x93;
+    case 0x201D: return 0x94;
+    case 0x2022: return 0x95;
+    case 0x2013: return 0x96;
+    case 0x2014: return 0x97;
+    case 0x02DC: return 0x98;
+    case 0x2122: return 0x99;
+    case 0x0161: return 0x9A;
+    case 0x203A: return 0x9B;
+    case 0x0153: return 0x9C;
+    case 0x0178: return 0x9F;
+    default: break;
+  }
+  // Latin-1 agrees with Windows-1254 from A0 to FF except where the Turkish
+  // capitals and small letters took the six places of Ð Ý Þ ð ý þ.
+  if (cp >= 0xA0 && cp <= 0xFF) {
+    if (cp == 0xD0 || cp == 0xDD || cp == 0xDE || cp == 0xF0 || cp == 0xFD || cp == 0xFE)
+      return -1;
+    return static_cast<int>(cp);
+  }
+  return -1;
+}
+
+constexpr uint32_t kCombiningDotAbove = 0x0307;
+
+bool is_trail(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+}  // namespace
+
+void convertToComparable(string* s) {
+  if (s == nullptr || s->text == nullptr || s->len <= 0) return;
+  // The same folding the name indexes were sorted by.
+  foldTurkishText(s->text, s->len);
+}
+
+void convertQueryToWin1254(string* s) {
+  if (s == nullptr || s->text == nullptr) return;
+  unsigned char* t = reinterpret_cast<unsigned char*>(s->text);
+  const int32_t n = text_bytes(*s);
+  int32_t out = 0;
+  int32_t i = 0;
+  while (i < n) {
+    const unsigned char c = t[i];
+    uint32_t cp = 0;
+    int32_t width = 0;
+    // Only well-formed, shortest-form sequences are decoded; a lone high byte is
+    // already Windows-1254 and stays.
+    if (c >= 0xC2 && c <= 0xDF && i + 1 < n && is_trail(t[i + 1])) {
+      cp = (uint32_t(c & 0x1F) << 6) | (t[i + 1] & 0x3F);
+      width = 2;
+    } else if (c >= 0xE0 && c <= 0xEF && i + 2 < n && is_trail(t[i + 1]) && is_trail(t[i + 2])) {
+      cp = (uint32_t(c & 0x0F) << 12) | (uint32_t(t[i + 1] & 0x3F) << 6) | (t[i + 2] & 0x3F);
+      width = cp >= 0x800 ? 3 : 0;
+    }
+    if (width == 0) {
+      t[out++] = c;
+      i++;
+      continue;
+    }
+    if (cp == kCombiningDotAbove) {
+      i += width;
+      continue;
+    }
+    const int b = win1254_of(cp);
+    if (b < 0) {
+      for (int32_t k = 0; k < width; k++) t[out++] = t[i + k];
+    } else {
+      t[out++] = static_cast<unsigned char>(b);
+    }
+    i += width;
+  }
+  t[out] = 0;
+  s->len = out + 1;
+}
+
+void convertQueryToComparable(string* s) {
+  convertQueryToWin1254(s);
+  convertToComparable(s);
+}
+
+int32_t compare(string a, string b) {
+  static const char kEmpty[1] = {0};
+  const unsigned char* x = reinterpret_cast<const unsigned char*>(a.text ? a.text : kEmpty);
+  const unsigned char* y = reinterpret_cast<const unsigned char*>(b.text ? b.text : kEmpty);
+  const int32_t la = a.text ? a.len : 1;
+  const int32_t lb = b.text ? b.len : 1;
+  const int32_t m = la < lb ? la : lb;
+  for (int32_t i = 0; i < m; i++) {
+    if (x[i] != y[i]) return x[i] > y[i] ? 1 : -1;
+  }
+  if (la == lb) return 0;
+  return la > lb ? -1 : 1;
+}
+
+int32_t containsString(string haystack, string needle) {
+  const int32_t hn = text_bytes(haystack);
+  const int32_t nn = text_bytes(needle);
+  if (nn == 0 || hn < nn) return -1;
+  // Plain search from every start: an occurrence that begins inside a broken partial
+  // match ("aab" in "aaab") is found as well.
+  const unsigned char first = static_cast<unsigned char>(needle.text[0]);
+  for (int32_t j = 0; j + nn <= hn; j++) {
+    if (static_cast<unsigned char>(haystack.text[j]) == first &&
+        std::memcmp(haystack.text + j, needle.text, static_cast<size_t>(nn)) == 0)
+      return j;
+  }
+  return -1;
+}

@@ -1,0 +1,155 @@
+// Nearest road, reverse geocoding, and the small measures of the route search.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "routing/geocode.h"
+#include "routing/navigation.h"
+#include "tests/common/testkit.h"
+#include "tests/routing/route_fixture.h"
+
+using routefix::at;
+using routefix::graph;
+
+namespace {
+
+std::string text(const string& s) { return s.text != nullptr ? std::string(s.text) : std::string(); }
+
+}  // namespace
+
+TEST(NearestRoad, LowerTreeAndEarlierRoadWinTies) {
+  graph g;
+  const int32_t a = g.node(0, 0), b = g.node(400, 0), c = g.node(200, -200), d = g.node(200, 200);
+  const int32_t e = g.node(0, 25), f = g.node(400, 25);
+  const int32_t along = g.road(a, b, 4);    // y = 0, tree 4
+  const int32_t cross = g.road(c, d, 2);    // x = 200, tree 2
+  const int32_t upper = g.road(e, f, 1);    // y = 25, tree 1
+  g.load("ties");
+
+  struct row {
+    const char* name;
+    point p;
+    int32_t road, layer;
+  } rows[] = {
+      {"on a road", at(100, 0), along, 4},
+      {"on two roads: the lower tree", at(200, 0), cross, 2},
+      {"12.3 m and 12.7 m are both 12 m: the lower tree", at(100, 12.3), upper, 1},
+      {"nearer by a whole metre", at(100, 10.9), along, 4},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    int32_t layer = -7;
+    EXPECT_EQ(closestNetworkFeature(r.p.x, r.p.y, 7, &layer, 0), g.position(r.road));
+    EXPECT_EQ(layer, r.layer);
+  }
+}
+
+TEST(NearestRoad, SquareDoublesUntilItMeetsARoadThatCounts) {
+  graph g;
+  const int32_t a = g.node(0, 0), b = g.node(0, 300);
+  const int32_t c = g.node(3000, 0), d = g.node(3000, 300);
+  const int32_t blocked = g.road(a, b, 3);
+  g.r(blocked).direction = 4;  // direction flow value 4: never a route end
+  const int32_t routable = g.road(c, d, 6);
+  g.load("doubling");
+
+  int32_t layer = -7;
+  // Far from every road: the square doubles (500, 1000, ... m) until it meets one.
+  EXPECT_EQ(closestNetworkFeature(routefix::OX + 1000.0f, routefix::OY - 2500.0f, 7, &layer, 0), g.position(blocked));
+  // With the skip flag the passed-over road does not end the doubling.
+  layer = -7;
+  EXPECT_EQ(closestNetworkFeature(routefix::OX + 10.0f, routefix::OY + 100.0f, 7, &layer, 1), g.position(routable));
+  EXPECT_EQ(layer, 6);
+  layer = -7;
+  EXPECT_EQ(closestNetworkFeature(routefix::OX + 10.0f, routefix::OY + 100.0f, 7, &layer, 0), g.position(blocked));
+  EXPECT_EQ(layer, 3);
+  // Only the trees up to the last layer are searched; they hold nothing routable.
+  layer = -7;
+  EXPECT_EQ(closestNetworkFeature(routefix::OX + 10.0f, routefix::OY + 100.0f, 5, &layer, 1), -1);
+  EXPECT_EQ(closestNetworkFeature(routefix::OX + 10.0f, routefix::OY + 100.0f, 2, &layer, 0), -1);
+  EXPECT_EQ(layer, -7);
+  // Bad arguments.
+  EXPECT_EQ(closestNetworkFeature(NAN, 0, 7, &layer, 0), -1);
+  EXPECT_EQ(closestNetworkFeature(routefix::OX + 10.0f, routefix::OY + 100.0f, -1, &layer, 0), -1);
+}
+
+TEST(ReverseGeocode, UnitNamesAndRoadName) {
+  graph g;
+  const int32_t a = g.node(0, 0), b = g.node(400, 0), c = g.node(0, 1000), d = g.node(400, 1000);
+  const int32_t named = g.road(a, b, 3);
+  g.r(named).name = "ATAT\xDCRK BULVARI";
+  g.r(named).unit = routefix::VILLAGE_A2;
+  const int32_t unnamed = g.road(c, d, 3);
+  g.r(unnamed).unit = routefix::VILLAGE_B;
+  g.load("geocode");
+
+  address x = reverseGeocode(routefix::OX + 100.0f, routefix::OY + 20.0f);
+  EXPECT_EQ(text(x.city), "ANKARA");
+  EXPECT_EQ(text(x.town), "CANKAYA");
+  EXPECT_EQ(text(x.village), "BAHCELI");
+  EXPECT_EQ(text(x.road), "ATAT\xDCRK BULVARI");
+  freeAddress(&x);
+  EXPECT_EQ(x.city.text, nullptr);
+
+  address y = reverseGeocode(routefix::OX + 100.0f, routefix::OY + 990.0f);
+  EXPECT_EQ(text(y.city), "KIRIKKALE");
+  EXPECT_EQ(text(y.town), "MERKEZ");
+  EXPECT_EQ(text(y.village), "YAHSIHAN");
+  EXPECT_EQ(text(y.road), "");
+  EXPECT_EQ(y.road.len, 0);
+  freeAddress(&y);
+}
+
+TEST(ReverseGeocode, NoRoadGivesAnEmptyAddress) {
+  graph g;
+  g.node(0, 0);
+  g.load("noroads");
+  address x = reverseGeocode(routefix::OX, routefix::OY);
+  EXPECT_EQ(x.city.text, nullptr);
+  EXPECT_EQ(x.road.text, nullptr);
+  freeAddress(&x);
+}
+
+TEST(RouteMeasures, LinkCosts) {
+  struct row {
+    int32_t length, frc;
+    uint8_t fastest;
+    int32_t cost;
+  } rows[] = {{1000, 0, 1, 800}, {1000, 2, 1, 950}, {1000, 3, 1, 1000}, {1000, 7, 1, 1500}, {1, 0, 1, 0},
+              {10, 5, 1, 11},    {1000, 8, 1, 1500}, {1000, 31, 1, 1500}, {1000, 9, 1, 1500}, {1234, 7, 0, 1234},
+              {32767, 6, 1, 39320}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.length << " m class " << r.frc);
+    EXPECT_EQ(navigation_link_cost(r.length, r.frc, r.fastest), r.cost);
+  }
+}
+
+TEST(RouteMeasures, DistanceToTargetAndRestrictionBox) {
+  EXPECT_EQ(calculateEuclidianToTarget(0, 0, 3, 4, 2), 3);
+  EXPECT_EQ(calculateEuclidianToTarget(0, 0, 3, 4, 10), -5);
+  EXPECT_EQ(calculateEuclidianToTarget(0, 0, 7.9f, 0, 0), 7);
+  EXPECT_EQ(calculateEuclidianToTarget(1, 1, 1, 1, 0), 0);
+
+  struct row {
+    point a, b;
+    vector4 box;
+  } rows[] = {
+      // 1000 m east: widened 500 m north and south, then 12 times about its centre.
+      {{0, 0}, {1000, 0}, {-5500, -6000, 6500, 6000}},
+      // A small box is doubled first.
+      {{0, 0}, {100, 100}, {-2350, -2350, 2450, 2450}},
+      {{100, 100}, {0, 0}, {-2350, -2350, 2450, 2450}},
+  };
+  for (const row& r : rows) {
+    const vector4 v = boxFromNavigationPoints(r.a.x, r.a.y, r.b.x, r.b.y);
+    EXPECT_FLOAT_EQ(v.minx, r.box.minx);
+    EXPECT_FLOAT_EQ(v.miny, r.box.miny);
+    EXPECT_FLOAT_EQ(v.maxx, r.box.maxx);
+    EXPECT_FLOAT_EQ(v.maxy, r.box.maxy);
+  }
+  EXPECT_EQ(selectNavigationType(250000), 1);
+  EXPECT_EQ(selectNavigationType(10001), 5);
+  EXPECT_EQ(selectNavigationType(5000), 7);
+}

@@ -1,0 +1,5 @@
+#include "view/atlas.h"
+
+extern "C" void loadAtlas(string) {}
+
+extern "C" void loadFontAtlas(string) {}

@@ -1,0 +1,3 @@
+#include "view/camera.h"
+
+extern "C" void setCurrentBox() {}
