@@ -2,6 +2,7 @@
 // line, reproducible output, and the large block provinces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/tools/mapgen_testkit.h"
@@ -139,7 +140,7 @@ TEST(MapgenGraph, RefusesOverlapsAndTooManyLinks) {
 // ---- the command line and its output ------------------------------------------------------
 
 TEST(MapgenTool, RefusesBadArgumentsWithUsage) {
-  for (const char* args : {"", "--blocks", "--blocks 0 x", "--blocks many x", "--seed -1 x", "--frob x", "a b"}) {
+  for (const char* args : {"", "--blocks", "--blocks 0 x", "--blocks 601 x", "--blocks many x", "--seed -1 x", "--frob x", "a b"}) {
     int status = 0;
     std::string out = mgtest::run_mapgen(args, &status);
     EXPECT_EQ(status, 2) << args;
@@ -221,6 +222,23 @@ TEST(MapgenTool, ABlockProvinceLoadsCleanlyAndIsConsistent) {
   for (const auto& [p, r] : mgtest::all_roads(&ignored)) directions.insert(r.head.direction);
   EXPECT_EQ(directions, (std::set<int>{1, 2, 3}));
   fs::remove_all(dir);
+}
+
+TEST(MapgenTool, SmallBlockProvincesWithoutMotorwayOrRiverLoadCleanly) {
+  for (int n : {1, 5, 8}) {
+    const std::string dir = testkit::temp_dir("blocks-small-" + std::to_string(n));
+    int status = 0;
+    std::string out = mgtest::run_mapgen("--blocks " + std::to_string(n) + " --no-tiles " + dir, &status);
+    ASSERT_EQ(status, 0) << out;
+    testkit::capture_log();
+    std::string logBefore = testkit::read_file(testkit::capture_log());
+    mgtest::load_folder(dir);
+    std::string logged = testkit::read_file(testkit::capture_log()).substr(logBefore.size());
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 2) << n << ":\n" << logged;
+    for (const std::string& p : mgtest::graph_problems()) ADD_FAILURE() << n << ": " << p;
+    EXPECT_EQ(mgtest::printed_counts(out)["roads"], mgtest::decoded_counts(dir)["roads"]) << n;
+    fs::remove_all(dir);
+  }
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

@@ -453,8 +453,10 @@ void add_areas(city* c) {
 }  // namespace
 
 bool mg_build_blocks(mg_model* m, int n, uint64_t seed, std::string* error) {
-  if (n < 1 || n > 1000) {
-    *error = "--blocks takes 1 to 1000";
+  // 600 keeps node ids below the route search's 2,730,000 restriction rows and the road
+  // records below 2^27 bytes.
+  if (n < 1 || n > 600) {
+    *error = "--blocks takes 1 to 600";
     return false;
   }
   city c;

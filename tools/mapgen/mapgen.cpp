@@ -6,6 +6,7 @@
 // The folder gets the fourteen map files, "k.tc" and "o11.fc" with their images
 // "k.png" and "o11.png", the raster tiles under "tile/", "summary.txt" (the summary
 // printed at the end) and, for the sample, "notes.txt" (where its features are).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +34,7 @@ void usage() {
   std::fprintf(stderr,
                "usage: mapgen [--blocks N] [--seed S] [--no-tiles] OUT_DIR\n"
                "  without --blocks: the sample province (Ankara and Kirikkale)\n"
-               "  --blocks N: a province of N x N city blocks (1..1000)\n");
+               "  --blocks N: a province of N x N city blocks (1..600)\n");
 }
 
 bool parse(int argc, char** argv, args* a) {
@@ -49,7 +50,7 @@ bool parse(int argc, char** argv, args* a) {
     };
     long long v = 0;
     if (s == "--blocks") {
-      if (!number(1, 1000, &v)) return false;
+      if (!number(1, 600, &v)) return false;
       a->blocks = static_cast<int>(v);
     } else if (s == "--seed") {
       if (!number(0, (1ll << 62), &v)) return false;

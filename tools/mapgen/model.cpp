@@ -349,7 +349,6 @@ bool mg_build_graph(mg_model* m, std::string* error) {
       m->linkCount += (r.linkForward ? 1 : 0) + (r.linkBackward ? 1 : 0);
       m->in.roads.push_back(std::move(r));
       m->roadNames.push_back(w.name);
-      m->roadWay.push_back(static_cast<int>(i));
     }
   }
   return true;

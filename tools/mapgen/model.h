@@ -67,7 +67,6 @@ struct mg_model {
   std::vector<mg_unit> units;      // in id order is not required
   std::vector<std::string> poiNames;  // UTF-8, parallel to in.pois
   std::vector<mg_note> notes;
-  std::vector<std::vector<int>> restrictionsAt;  // filled from coordinates after the split
 
   // Areas to cover with raster tiles, by zoom: boxes in metres.
   std::vector<std::pair<int, ibox>> tileAreas;  // {max zoom, box}: box covered up to that zoom
@@ -79,7 +78,6 @@ struct mg_model {
 
   // Filled by mg_build_graph:
   std::vector<std::string> roadNames;    // UTF-8, parallel to in.roads
-  std::vector<int> roadWay;              // way index of each road
   std::map<std::pair<int32_t, int32_t>, int32_t> nodeAt;  // node id by coordinate
   int64_t linkCount = 0;
 };

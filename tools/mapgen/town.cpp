@@ -789,15 +789,16 @@ void add_buildings(mg_model* m, const east_places& ep, mg_rng* rng) {
   // Elmadag, Yahsihan and the villages: smaller houses around their centres.
   struct cluster {
     ipoint c;
-    int half;
+    int halfX, halfY;
     int count;
   };
-  const cluster clusters[] = {{ep.e0, 350, 90}, {ep.y0, 500, 140}, {ep.h0, 450, 40},
-                              {ep.km, 700, 60}, {L(-8000, -2200), 400, 30}};
+  const cluster clusters[] = {{ep.e0, 350, 350, 90},        {ep.y0, 500, 500, 140},      {ep.h0, 450, 450, 40},
+                              {ep.km, 700, 700, 60},        {L(-8000, -2200), 400, 400, 30},
+                              {L(0, -3000), 1600, 200, 140}, {L(0, -5000), 1200, 200, 90}};
   for (const cluster& c : clusters)
     for (int k = 0, placed = 0; k < c.count * 6 && placed < c.count; ++k) {
       int w = mg_rng_range(rng, 14, 30), h = mg_rng_range(rng, 12, 26);
-      ipoint a = P(c.c.x + mg_rng_range(rng, -c.half, c.half - w), c.c.y + mg_rng_range(rng, -c.half, c.half - h));
+      ipoint a = P(c.c.x + mg_rng_range(rng, -c.halfX, c.halfX - w), c.c.y + mg_rng_range(rng, -c.halfY, c.halfY - h));
       if (try_building(a, w, h, mg_rng_range(rng, 0, 2))) ++placed;
     }
 }
@@ -866,6 +867,16 @@ std::string node_text(const mg_model& m, ipoint p) {
 }
 
 void add_notes(mg_model* m, const east_places& ep) {
+  mg_note_add(m, "restrictions",
+              "Turn bans: (1) three-node " + node_text(*m, L(200, 0)) + " -> " + node_text(*m, L(400, 0)) + " -> " +
+                  node_text(*m, L(400, 200)) +
+                  ": no left turn from Ziya Gökalp Caddesi eastbound into İnkılap Sokak; (2) three-node " +
+                  node_text(*m, L(0, 200)) + " -> " + node_text(*m, L(0, 0)) + " -> " + node_text(*m, L(200, 0)) +
+                  ": no left turn from Atatürk Bulvarı southbound into Ziya Gökalp Caddesi at Kızılay; (3) four-node " +
+                  node_text(*m, L(1610, -400)) + " -> " + node_text(*m, L(1610, 0)) + " -> " +
+                  node_text(*m, L(1590, 0)) + " -> " + node_text(*m, L(1590, -200)) +
+                  ": no U-turn from Mevlânâ Bulvarı northbound through the median opening at Ziya Gökalp Caddesi");
+
   mg_note_add(m, "centre", "Kızılay Meydanı, the engine's starting view: " + node_text(*m, L(0, 0)) +
                                "; eight two-way roads meet here (Atatürk Bulvarı north and south, Gazi Mustafa Kemal "
                                "Bulvarı west, Ziya Gökalp Caddesi east, Meşrutiyet / Necatibey / İzmir / Sakarya "
@@ -896,9 +907,10 @@ void add_notes(mg_model* m, const east_places& ep) {
                                  node_text(*m, L(1200, -2250)) + " and " + node_text(*m, L(1200, -2550)) +
                                  "; the interchange bridges are type 5 too");
   mg_note_add(m, "service",
-              "Service roads (type 3): the unnamed hospital loop " + node_text(*m, L(-1600, -700)) + " -> (-1700,-700) -> "
-              "(-1700,-500) -> " + node_text(*m, L(-1600, -500)) +
-                  " (local metres), and the Mamak Dinlenme Tesisi loops on both motorway carriageways at " +
+              "Service roads (type 3): the unnamed hospital loop from " + node_text(*m, L(-1600, -700)) + " via " +
+                  mg_fmt_point(L(-1700, -700)) + " and " + mg_fmt_point(L(-1700, -500)) + " to " +
+                  node_text(*m, L(-1600, -500)) +
+                  " (two-way), and the one-way Mamak Dinlenme Tesisi loops on both motorway carriageways at " +
                   mg_fmt_point(ep.mw.centre[ep.restVertex]));
   mg_note_add(m, "ferry", "Kızılırmak Feribotu (access code 3: toll and ferry) from " + node_text(*m, ep.ferryWest) +
                               " (Yahşihan, west bank) to " + node_text(*m, ep.ferryEast) +
@@ -934,15 +946,6 @@ bool add_bans(mg_model* m, std::string* error) {
   if (!mg_ban(m, {L(0, 200), L(0, 0), L(200, 0)}, error)) return false;
   // No U-turn through the median opening of Mevlana Bulvari at Ziya Gokalp Caddesi.
   if (!mg_ban(m, {L(1610, -400), L(1610, 0), L(1590, 0), L(1590, -200)}, error)) return false;
-  mg_note_add(m, "restrictions",
-              "Turn bans: (1) three-node " + node_text(*m, L(200, 0)) + " -> " + node_text(*m, L(400, 0)) + " -> " +
-                  node_text(*m, L(400, 200)) +
-                  ": no left turn from Ziya Gökalp Caddesi eastbound into İnkılap Sokak; (2) three-node " +
-                  node_text(*m, L(0, 200)) + " -> " + node_text(*m, L(0, 0)) + " -> " + node_text(*m, L(200, 0)) +
-                  ": no left turn from Atatürk Bulvarı southbound into Ziya Gökalp Caddesi at Kızılay; (3) four-node " +
-                  node_text(*m, L(1610, -400)) + " -> " + node_text(*m, L(1610, 0)) + " -> " +
-                  node_text(*m, L(1590, 0)) + " -> " + node_text(*m, L(1590, -200)) +
-                  ": no U-turn from Mevlânâ Bulvarı northbound through the median opening at Ziya Gökalp Caddesi");
   return true;
 }
 
