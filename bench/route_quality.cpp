@@ -4,7 +4,7 @@
 // large generated province, at 1, 5, 20 and 50 km. Prints per distance band the
 // routes found by each, the share where the beam equals the optimum, the median and
 // 95th-percentile cost excess, iterations, peak paths and time per request, then the
-// worst pairs (which tests/routing/worst_pairs.txt keeps as regression fixtures).
+// worst pairs of each band (which tests/routing/worst_pairs.txt keeps as regression fixtures).
 //
 //   route_quality [--blocks N] [--pairs K] [--seed S] [--shortest] [--folder DIR]
 //                 [--fixtures FILE]
@@ -160,16 +160,21 @@ int main(int argc, char** argv) {
                 mean(ms), percentile(ms, 0.95), mean(refMs));
   }
 
-  // The worst pairs: largest excess first, then beam failures where a route exists.
+  // The worst pairs of each band: beam failures where a route exists, then the
+  // largest excess; pairs the beam solved optimally are not listed.
   std::vector<const sample*> worst;
-  for (const sample& s : all)
-    if (s.refFound && (!s.beamFound || s.excess > 0)) worst.push_back(&s);
-  std::sort(worst.begin(), worst.end(), [](const sample* a, const sample* b) {
-    if (a->beamFound != b->beamFound) return !a->beamFound;
-    return a->excess > b->excess;
-  });
-  if (worst.size() > 8) worst.resize(8);
-  std::printf("worst pairs (band, start x y, target x y, beam cost, optimum):\n");
+  for (double band : bands) {
+    std::vector<const sample*> v;
+    for (const sample& s : all)
+      if (s.band == band && s.refFound && (!s.beamFound || s.excess > 0)) v.push_back(&s);
+    std::sort(v.begin(), v.end(), [](const sample* a, const sample* b) {
+      if (a->beamFound != b->beamFound) return !a->beamFound;
+      return a->excess > b->excess;
+    });
+    if (v.size() > 3) v.resize(3);
+    worst.insert(worst.end(), v.begin(), v.end());
+  }
+  std::printf("worst pairs, up to 3 a band (band, start x y, target x y, beam cost, optimum):\n");
   FILE* out = fixtures.empty() ? nullptr : std::fopen(fixtures.c_str(), "w");
   if (out != nullptr)
     std::fprintf(out, "# blocks %d seed %llu %s: band startX startY targetX targetY beamCost optimum\n", blocks,

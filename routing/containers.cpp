@@ -523,6 +523,14 @@ int32_t navigation_extend_into_b(const search_path* parent, search_step step, in
   return index;
 }
 
+int32_t navigation_compact_steps(void) {
+  if (stepPool == nullptr) return 0;
+  for (int32_t i = 0; i < ContainerB.count; ++i) reset_path(&ContainerB.paths[i]);
+  ContainerB.count = 0;
+  pool_compact();
+  return stepPoolUsed;
+}
+
 int32_t navigation_offer_found(const search_path* parent, search_step step, int32_t heuristic, int32_t frc) {
   const int32_t before = parent != nullptr ? parent->stepCount : 0;
   if (before >= NAVIGATION_MAX_STEPS || FoundPaths.paths == nullptr) return 0;

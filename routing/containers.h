@@ -116,6 +116,11 @@ int32_t navigation_path_last_nodes(const search_path* path, int32_t n, int32_t* 
 // the parent is already NAVIGATION_MAX_STEPS long or ContainerB is full (logged).
 int32_t navigation_extend_into_b(const search_path* parent, search_step step, int32_t heuristic,
                                  int32_t frc);
+// Shared steps: empties ContainerB and drops the pooled steps that no path of
+// ContainerA reaches (the selection does this by itself before the pool runs short);
+// the steps in use keep their order. Returns the number of pooled steps left.
+int32_t navigation_compact_steps(void);
+
 // Offers `parent` extended by `step` (parent may be null: the one-step path {step})
 // to FoundPaths. While FoundPaths has room the path is appended; when it is full and
 // the path is strictly cheaper than the dearest found path, that one (the later of

@@ -15,7 +15,7 @@
 
 namespace {
 
-struct pathspec {
+struct pathdef {
   std::vector<int32_t> nodes;  // every path starts at the same first node
   std::vector<int32_t> costs;  // cumulative, one per step
   int32_t status = PATH_OPEN;
@@ -24,8 +24,8 @@ struct pathspec {
 };
 
 // Steps with costs 0, 10, 20, ... unless given.
-pathspec P(std::vector<int32_t> nodes, std::vector<int32_t> costs = {}) {
-  pathspec p;
+pathdef P(std::vector<int32_t> nodes, std::vector<int32_t> costs = {}) {
+  pathdef p;
   p.nodes = nodes;
   if (costs.empty())
     for (size_t k = 0; k < nodes.size(); ++k) costs.push_back(static_cast<int32_t>(10 * k));
@@ -33,14 +33,14 @@ pathspec P(std::vector<int32_t> nodes, std::vector<int32_t> costs = {}) {
   return p;
 }
 
-search_step step_of(const pathspec& p, size_t k) {
+search_step step_of(const pathdef& p, size_t k) {
   return search_step{1000 + p.nodes[k], p.nodes[k], static_cast<float>(p.nodes[k]), 0.0f, p.costs[k]};
 }
 
 // Fills ContainerB with the paths, in order, in the chosen bookkeeping. In the shared
 // one the paths are grown level by level through the container operations, so that
 // paths with a common beginning share its steps.
-void build_b(const std::vector<pathspec>& paths, bool plain) {
+void build_b(const std::vector<pathdef>& paths, bool plain) {
   navigation_make_state();
   global_navigation_plain_bookkeeping = plain ? 1 : 0;
   clearContainers();
@@ -53,7 +53,7 @@ void build_b(const std::vector<pathspec>& paths, bool plain) {
     }
     ContainerB.count = static_cast<int32_t>(paths.size());
   } else {
-    const pathspec& first = paths[0];
+    const pathdef& first = paths[0];
     add_first_node_to_path(first.nodes[0], static_cast<float>(first.nodes[0]), 0.0f, 1000 + first.nodes[0]);
     nav.recopy();
     std::vector<std::vector<int32_t>> prefixes{{first.nodes[0]}};
@@ -63,7 +63,7 @@ void build_b(const std::vector<pathspec>& paths, bool plain) {
       for (size_t a = 0; a < prefixes.size(); ++a) parentIndex[prefixes[a]] = static_cast<int32_t>(a);
       std::vector<std::vector<int32_t>> next;
       ContainerB.count = 0;
-      for (const pathspec& p : paths) {
+      for (const pathdef& p : paths) {
         std::vector<int32_t> prefix(p.nodes.begin(), p.nodes.begin() + static_cast<long>(len));
         if (len < m && std::find(next.begin(), next.end(), prefix) != next.end()) continue;
         std::vector<int32_t> parent(prefix.begin(), prefix.end() - 1);
@@ -113,7 +113,7 @@ void set_markers(const std::vector<int32_t>& nodes) {
 
 // A path of `steps` steps over fresh nodes from `base`, passing `node` at step `at`
 // and ending at it.
-pathspec long_path(int32_t steps, int32_t base, int32_t node, int32_t at) {
+pathdef long_path(int32_t steps, int32_t base, int32_t node, int32_t at) {
   std::vector<int32_t> nodes{0};
   for (int32_t k = 1; k < steps; ++k) nodes.push_back(base + k);
   nodes[static_cast<size_t>(at)] = node;
@@ -123,7 +123,7 @@ pathspec long_path(int32_t steps, int32_t base, int32_t node, int32_t at) {
 
 struct prune_row {
   const char* name;
-  std::vector<pathspec> paths;
+  std::vector<pathdef> paths;
   std::vector<int32_t> markers;
   std::vector<int32_t> expected;
 };
@@ -139,33 +139,33 @@ std::vector<prune_row> prune_rows() {
   rows.push_back({"A, B, A in three steps drops by its own visit", {P({7, 8, 7})}, {}, {1}});
   rows.push_back({"own visit at a ban node is kept", {P({7, 8, 7})}, {7}, {0}});
   {
-    pathspec inside = long_path(130, 100, 9, 2);   // window of 128 steps: 2 .. 129
-    pathspec outside = long_path(130, 500, 9, 1);  // step 1 is out of the window
+    pathdef inside = long_path(130, 100, 9, 2);   // window of 128 steps: 2 .. 129
+    pathdef outside = long_path(130, 500, 9, 1);  // step 1 is out of the window
     rows.push_back({"own visit within the last 128 steps", {inside}, {}, {1}});
     rows.push_back({"own visit before the last 128 steps", {outside}, {}, {0}});
   }
   {
-    pathspec banned = P({0, 1, 5}, {0, 10, 15});
+    pathdef banned = P({0, 1, 5}, {0, 10, 15});
     banned.status = PATH_RESTRICTED;
     rows.push_back({"a banned last step dominates nothing", {banned, P({0, 2, 5}, {0, 10, 30})}, {}, {2, 0}});
-    pathspec bannedDear = P({0, 1, 5}, {0, 10, 45});
+    pathdef bannedDear = P({0, 1, 5}, {0, 10, 45});
     bannedDear.status = PATH_RESTRICTED;
     rows.push_back({"a banned last step is not dominated", {P({0, 2, 5}, {0, 10, 30}), bannedDear}, {}, {0, 2}});
-    pathspec bannedVia = P({0, 5, 6}, {0, 10, 20});
+    pathdef bannedVia = P({0, 5, 6}, {0, 10, 20});
     bannedVia.status = PATH_RESTRICTED;
     rows.push_back({"a banned path's earlier steps still count", {bannedVia, P({0, 2, 5}, {0, 10, 30})}, {}, {2, 1}});
   }
   rows.push_back({"cheaper earlier visit drops the arrival", {P({0, 1, 5, 6}, {0, 10, 20, 25}), P({0, 2, 3, 5}, {0, 10, 20, 30})}, {}, {0, 1}});
   rows.push_back({"dearer earlier visit drops the visitor", {P({0, 1, 5, 6}, {0, 10, 20, 25}), P({0, 2, 3, 5}, {0, 10, 12, 15})}, {}, {1, 0}});
   {
-    pathspec self = P({0, 5, 3, 4, 5}, {0, 10, 20, 30, 40});
-    pathspec visitor = P({0, 2, 5, 6, 8}, {0, 10, 45, 50, 55});
+    pathdef self = P({0, 5, 3, 4, 5}, {0, 10, 20, 30, 40});
+    pathdef visitor = P({0, 2, 5, 6, 8}, {0, 10, 45, 50, 55});
     rows.push_back({"a path meeting itself stops comparing", {self, visitor}, {}, {1, 0}});
     rows.push_back({"paths before it were compared already", {visitor, self}, {}, {1, 1}});
   }
   {
-    pathspec loop = P({0, 1, 2, 1}, {0, 10, 20, 30});
-    pathspec cheaper = P({0, 3, 4, 2}, {0, 5, 10, 15});
+    pathdef loop = P({0, 1, 2, 1}, {0, 10, 20, 30});
+    pathdef cheaper = P({0, 3, 4, 2}, {0, 5, 10, 15});
     rows.push_back({"a loop dropped by a later path", {loop, cheaper}, {}, {1, 0}});
     rows.push_back({"a loop dropped by an earlier path", {cheaper, loop}, {}, {0, 3}});
   }
@@ -206,10 +206,10 @@ TEST(SearchContainers, RankingWithinRoadClassGroups) {
     for (const row& r : rows) {
       SCOPED_TRACE(testing::Message() << r.name << (plain ? " (plain)" : " (shared)"));
       set_markers({});
-      std::vector<pathspec> paths;
+      std::vector<pathdef> paths;
       for (size_t i = 0; i < r.pathsCostHeuristicFrcStatus.size(); ++i) {
         const auto& v = r.pathsCostHeuristicFrcStatus[i];
-        pathspec p = P({0, static_cast<int32_t>(10 + i)}, {0, v[0]});
+        pathdef p = P({0, static_cast<int32_t>(10 + i)}, {0, v[0]});
         p.heuristic = v[1];
         p.frc = v[2];
         p.status = v[3];
@@ -239,10 +239,10 @@ TEST(SearchContainers, SelectionTakesFortyOfEachGroupInContainerOrder) {
     for (const row& r : rows) {
       SCOPED_TRACE(testing::Message() << r.name << (plain ? " (plain)" : " (shared)"));
       set_markers({});
-      std::vector<pathspec> paths;
+      std::vector<pathdef> paths;
       // Costs descend, so container order and rank order differ.
       for (int32_t i = 0; i < r.major + r.minor; ++i) {
-        pathspec p = P({0, 10 + i}, {0, 1000 - i});
+        pathdef p = P({0, 10 + i}, {0, 1000 - i});
         p.frc = i < r.major ? 2 : 6;
         if (i < r.major && r.major - 1 - i == r.bannedRank) p.status = PATH_RESTRICTED;
         paths.push_back(p);
@@ -387,4 +387,46 @@ TEST(SearchContainers, NoPathGrowsPastItsLastStep) {
     }
   }
   global_navigation_plain_bookkeeping = 0;
+}
+
+TEST(SearchContainers, CompactingTheStepPoolKeepsEveryLivePath) {
+  navigation_make_state();
+  global_navigation_plain_bookkeeping = 0;
+  clearContainers();
+  add_first_node_to_path(0, 0, 0, 0);
+  nav.recopy();
+  int32_t pushed = 1, next = 1;
+  // Every level gives each live path three children and keeps only 40 of them, so
+  // most pooled steps die.
+  for (int32_t level = 1; level < 50; ++level) {
+    const int32_t live = ContainerA.count;
+    for (int32_t a = 0; a < live; ++a)
+      for (int32_t c = 0; c < 3; ++c) {
+        ASSERT_GE(navigation_extend_into_b(&ContainerA.paths[a], search_step{0, next, 0, 0, level * 10 + c}, 0, 3), 0);
+        ++next;
+        ++pushed;
+      }
+    for (int32_t i = 0; i < ContainerB.count; ++i) ContainerB.paths[i].rank = (i * 7) % ContainerB.count;
+    nav.recopy();
+  }
+  std::vector<std::vector<int32_t>> before;
+  for (int32_t a = 0; a < ContainerA.count; ++a) {
+    std::vector<int32_t> nodes;
+    for (int32_t k = 0; k < ContainerA.paths[a].stepCount; ++k) nodes.push_back(navigation_path_step(&ContainerA.paths[a], k).node);
+    before.push_back(nodes);
+  }
+  const int32_t left = navigation_compact_steps();
+  EXPECT_LT(left, pushed / 2);
+  EXPECT_GE(left, ContainerA.count);
+  for (int32_t a = 0; a < ContainerA.count; ++a) {
+    std::vector<int32_t> nodes;
+    for (int32_t k = 0; k < ContainerA.paths[a].stepCount; ++k) nodes.push_back(navigation_path_step(&ContainerA.paths[a], k).node);
+    EXPECT_EQ(nodes, before[static_cast<size_t>(a)]) << "path " << a;
+  }
+  EXPECT_EQ(navigation_compact_steps(), left);  // nothing more to drop
+  // The beam grows on as before.
+  ASSERT_GE(navigation_extend_into_b(&ContainerA.paths[0], search_step{0, next, 0, 0, 9999}, 0, 3), 0);
+  search_path grown = ContainerB.paths[0];
+  EXPECT_EQ(navigation_path_step(&grown, grown.stepCount - 2).node, before[0].back());
+  EXPECT_EQ(navigation_path_step(&grown, 0).node, 0);
 }

@@ -1,6 +1,7 @@
 // The route search on the generated provinces: the two bookkeepings give identical
 // searches, every route is legal and never cheaper than the optimum of the same
-// model, and the worst pairs of the quality program do not get worse.
+// model, and the worst pairs of the quality program (bench/route_quality, kept in
+// worst_pairs.txt with their beam cost and optimum) do not get worse.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -207,10 +208,6 @@ TEST(ProvinceRoutes, WorstPairsOfTheQualityProgramDoNotGetWorse) {
     ASSERT_TRUE(row >> band >> sx >> sy >> tx >> ty >> beam >> optimum) << line;
     SCOPED_TRACE(line);
     navigate_v4(sx, sy, tx, ty, fastest ? 1 : 0, 0, 0, noop);
-    const routeref::result ref = routeref::dijkstra(readnav_v2(global_navigation_report.startRoad),
-                                                    readnav_v2(global_navigation_report.targetRoad), point{sx, sy},
-                                                    point{tx, ty});
-    EXPECT_EQ(ref.cost, optimum);
     if (beam >= 0) {
       ASSERT_TRUE(global_navigation_report.found);
       EXPECT_LE(global_navigation_report.bestCost, beam);

@@ -343,3 +343,36 @@ TEST(RouteSearch, RoadWithoutRoutableNeighbourEndsWithoutRoute) {
   EXPECT_EQ(out.callbacks, 1);
   EXPECT_EQ(global_navigation_report.startRoad, -1);
 }
+
+TEST(RouteSearch, StopsSixtyIterationsAfterTheFirstArrivalOrAtTheLimit) {
+  struct row {
+    const char* name;
+    int32_t chain;    // metres of a dead-end chain of 1 m class-0 links, free with the fastest option
+    bool direct;      // a direct road to the target
+    bool found;
+    int32_t iterations;
+  } rows[] = {
+      // Found in iteration 0 by a path of 1 step; open paths stay cheaper for ever, so
+      // the search ends when the iteration index passes 1 + 60.
+      {"sixty iterations after the first arrival", 300, true, true, 63},
+      // No arrival, and the chain outlives the iteration limit.
+      {"iteration limit", 2200, false, false, NAVIGATION_MAX_ITERATIONS},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    graph g;
+    ends e = add_ends(g);
+    if (r.direct) g.road(e.s1, e.t0, 3);
+    int32_t previous = e.s1;
+    for (int32_t k = 1; k <= r.chain; ++k) {
+      const int32_t n = g.node(-k, 0);
+      g.road(previous, n, 0);
+      previous = n;
+    }
+    g.load("limit");
+    route out = run(kStart, kTarget, 1);
+    EXPECT_EQ(out.found, r.found);
+    EXPECT_EQ(out.callbacks, 1);
+    EXPECT_EQ(global_navigation_report.iterations, r.iterations);
+  }
+}
