@@ -222,8 +222,9 @@ void queryManifestData_NEW(queryresult* result, float x, float y, float speed) {
   if (remaining < global_last_min_distance_to_target)
     global_last_min_distance_to_target = geomath::truncate_to_int32(remaining, "remaining length");
 
-  const int32_t nearWindow = static_cast<int32_t>(windowSpeed * 2.5f);
-  const int32_t farWindow = static_cast<int32_t>(windowSpeed * 10.0f);
+  // Saturating: a speed from the host can be any finite float.
+  const int32_t nearWindow = geomath::truncate_to_int32(windowSpeed * 2.5f, "near window");
+  const int32_t farWindow = geomath::truncate_to_int32(windowSpeed * 10.0f, "far window");
 
   updateAlerts(m, b, g);
 

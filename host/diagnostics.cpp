@@ -56,7 +56,7 @@ bool logCount(sqlite3* db, const char* table, const char* kindPlural) {
 
 // Inserts the line or polygon rows through one prepared statement in one transaction.
 // `wkt` writes row i's geometry text.
-bool insertRows(sqlite3* db, int32_t rows, const char* table, const char* namePattern, void (*wkt)(string*, int)) {
+bool insertRows(sqlite3* db, int32_t rows, const char* table, const char* namePattern, void (*wkt)(string*, int32_t)) {
   string sql;
   _string_new(&sql, "INSERT INTO %s (id, name, geom) VALUES (?, ?, GeomFromText(?, 4326))", table);
   sqlite3_stmt* stmt = nullptr;
@@ -90,19 +90,6 @@ bool insertRows(sqlite3* db, int32_t rows, const char* table, const char* namePa
   std::free(geometry.text);
   sqlite3_finalize(stmt);
   return ok && run(db, "COMMIT");
-}
-
-void lineText(string* s, int i) {
-  const double v = 10.0 + i / 1000.0;
-  const bool odd = (i % 2) == 1;
-  _string_renew(s, "LINESTRING(%s%1.2f %1.2f, %1.2f %1.2f, %1.2f %1.2f, %1.2f %1.2f%s)",
-                odd ? "-180.0 -90.0, " : "", -v, -v, v, -v, v, v, -v, v, odd ? ", 180.0 90.0" : "");
-}
-
-void polygonText(string* s, int i) {
-  const double v = 10.0 + i / 1000.0;
-  _string_renew(s, "POLYGON((%1.2f %1.2f, %1.2f %1.2f, %1.2f %1.2f, %1.2f %1.2f, %1.2f %1.2f))", -v, -v, v, -v, v,
-                v, -v, v, -v, -v);
 }
 
 }  // namespace
@@ -141,6 +128,21 @@ JNIEXPORT void JNICALL Java_Callbacks_nativeMethod(JNIEnv* env, jobject self, ji
   // An exception thrown by the callback stays pending: it goes on to the Java caller,
   // and no further JNI call is made here.
   LOGI("In C, depth = %d, back from Java\n", depth);
+}
+
+// Row i's corners lie at plus or minus (10 + i / 1000) degrees, written with six
+// decimals so that every row's value is kept whole.
+void spatialiteTestLineText(string* s, int32_t i) {
+  const double v = 10.0 + i / 1000.0;
+  const bool odd = (i % 2) == 1;
+  _string_renew(s, "LINESTRING(%s%1.6f %1.6f, %1.6f %1.6f, %1.6f %1.6f, %1.6f %1.6f%s)",
+                odd ? "-180.0 -90.0, " : "", -v, -v, v, -v, v, v, -v, v, odd ? ", 180.0 90.0" : "");
+}
+
+void spatialiteTestPolygonText(string* s, int32_t i) {
+  const double v = 10.0 + i / 1000.0;
+  _string_renew(s, "POLYGON((%1.6f %1.6f, %1.6f %1.6f, %1.6f %1.6f, %1.6f %1.6f, %1.6f %1.6f))", -v, -v, v, -v, v,
+                v, -v, v, -v, -v);
 }
 
 int32_t spatialiteTest() { return spatialiteTestRows(100000); }
@@ -204,10 +206,10 @@ int32_t spatialiteTestRows(int32_t rows) {
   if (!ok || !run(db, "COMMIT")) return finish(db, 0);
   if (!logCount(db, "test_pt", "POINTs")) return finish(db, 0);
 
-  if (!insertRows(db, rows, "test_ln", "test LINESTRING #%d", lineText)) return finish(db, 0);
+  if (!insertRows(db, rows, "test_ln", "test LINESTRING #%d", spatialiteTestLineText)) return finish(db, 0);
   if (!logCount(db, "test_ln", "LINESTRINGs")) return finish(db, 0);
 
-  if (!insertRows(db, rows, "test_pg", "test POLYGON #%d", polygonText)) return finish(db, 0);
+  if (!insertRows(db, rows, "test_pg", "test POLYGON #%d", spatialiteTestPolygonText)) return finish(db, 0);
   if (!logCount(db, "test_pg", "POLYGONs")) return finish(db, 0);
 
   return finish(db, 0);

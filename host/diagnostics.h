@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/values.h"
+
 extern "C" {
 
 // A new Point(5.0, 6.0); null (logged) when the class or its (FF)V constructor is missing.
@@ -24,5 +26,11 @@ int32_t spatialiteTest();
 
 // The same with `rows` rows per table (spatialiteTest uses 100000).
 int32_t spatialiteTestRows(int32_t rows);
+
+// The WKT of row i (from 1) of the line and polygon tables: a line through the corners
+// at plus or minus (10 + i / 1000) degrees, odd rows also from "-180.0 -90.0" to
+// "180.0 90.0"; a closed five-point ring through the same corners. `s` is renewed.
+void spatialiteTestLineText(string* s, int32_t i);
+void spatialiteTestPolygonText(string* s, int32_t i);
 
 }  // extern "C"

@@ -204,6 +204,10 @@ bool write_png(const char* path) {
 bool write_texture_png(int name, int w, int h, const char* path) {
   if (!has_context()) return fail("no current GL context of the host kit on this thread");
   if (name <= 0 || w <= 0 || h <= 0) return fail("texture name and size must be positive");
+  // No texture is larger than this; a bigger size would only ask for a huge read-back buffer.
+  GLint max_size = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+  if (w > max_size || h > max_size) return fail("texture size exceeds GL_MAX_TEXTURE_SIZE");
   if (glIsTexture(static_cast<GLuint>(name)) != GL_TRUE) return fail("no such texture");
   GLuint fbo = 0;
   glGenFramebuffers(1, &fbo);

@@ -195,6 +195,7 @@ namespace mapfiles {
 treedescriptor read_tree(const uint8_t* base, uint64_t fileSize, const uint8_t* entry, int32_t kind,
                          const char* fileName, int index) {
   treedescriptor t = {};
+  t.kind = kind;  // an empty tree still names what it would hold
   if (entry == nullptr) return t;
   uint32_t offset = layout::get_u32(entry);
   uint32_t size = layout::get_u32(entry + 4);
@@ -226,7 +227,6 @@ treedescriptor read_tree(const uint8_t* base, uint64_t fileSize, const uint8_t* 
   t.base = base;
   t.sectionOffset = offset;
   t.sectionSize = size;
-  t.kind = kind;
   t.depth = static_cast<int32_t>(depth);
   t.root = readNode(rootOffset, t);
   return t;

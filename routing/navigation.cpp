@@ -205,7 +205,13 @@ int32_t isThereAnyObstacleBetweenPoints(float x1, float y1, float x2, float y2) 
   const vector4 inner = _vector4_scale(outer, 0.2);
   const int32_t innerMean = readDensity(inner.minx, inner.miny, inner.maxx, inner.maxy);
   const int32_t outerMean = readDensity(outer.minx, outer.miny, outer.maxx, outer.maxy);
-  const float ratio = outerMean != 0 ? static_cast<float>(innerMean) / static_cast<float>(outerMean) : 0.0f;
+  // With no density around the points the ratio is that of a division by zero: not a
+  // number for 0 / 0 (which is no obstacle), else infinite.
+  float ratio = std::nanf("");
+  if (outerMean != 0)
+    ratio = static_cast<float>(innerMean) / static_cast<float>(outerMean);
+  else if (innerMean != 0)
+    ratio = innerMean > 0 ? HUGE_VALF : -HUGE_VALF;
   LOGI("Obstacle Detection %d  %d  %f  ", innerMean, outerMean, static_cast<double>(ratio));
   return ratio < 0.02f ? 1 : 0;
 }

@@ -20,8 +20,8 @@ namespace {
 long clock_ms() { return static_cast<long>(clock() / 1000); }
 
 // Words of three letters or more are searched (and required); shorter ones only in a
-// forced search. `len` counts the NUL.
-constexpr int32_t kShortWordLen = 3;
+// forced search.
+constexpr int32_t kMinWordLetters = 3;
 
 // True when the folded copy of the name holds every word that is still required.
 bool holds_every_word(string name, const stringlist& words) {
@@ -59,11 +59,11 @@ addressresultlist multi_word_search(string query, intlist layers, int32_t filter
   const long t0 = clock_ms();
   addressresultlist merged = _addressresultlist_new(nullptr);
 
-  // Windows-1254 from here on, so that lengths count letters.
+  // Windows-1254 from here on, so that a Turkish letter is one byte.
   string text;
   _string_copy(&text, query);
   convertQueryToWin1254(&text);
-  if (text.len <= kShortWordLen && tempaddressSearchLimitOverride == 0) {
+  if (queryLetterCount(text) < kMinWordLetters && tempaddressSearchLimitOverride == 0) {
     std::free(text.text);
     return merged;
   }
@@ -73,13 +73,14 @@ addressresultlist multi_word_search(string query, intlist layers, int32_t filter
   std::free(text.text);
   for (int32_t w = 0; w < words.used; w++) {
     string* word = &words.array[w];
-    if (word->len > kShortWordLen || tempaddressSearchLimitOverride != 0)
+    if (queryLetterCount(*word) >= kMinWordLetters || tempaddressSearchLimitOverride != 0)
       convertToComparable(word);
     else
       _string_clr(word);  // neither searched nor required; its text goes with the list
   }
 
-  for (int32_t j = 0; j < words.used && merged.used < kMergedResultLimit; j++) {
+  // Every word is searched, also once the list is full (each search logs its lines).
+  for (int32_t j = 0; j < words.used; j++) {
     if (words.array[j].len <= 1) continue;
     addressresultlist hits = adressSearch(nullptr, words.array[j], layers, filterLevel, filterId);
     for (int32_t h = 0; h < hits.used; h++) {

@@ -63,6 +63,21 @@ constexpr uint32_t kCombiningDotAbove = 0x0307;
 
 bool is_trail(unsigned char c) { return (c & 0xC0) == 0x80; }
 
+// Width of the well-formed, shortest-form UTF-8 sequence of two or three bytes at t[i]
+// (code point in *cp), or 0: a lone high byte is already Windows-1254.
+int32_t utf8_sequence(const unsigned char* t, int32_t i, int32_t n, uint32_t* cp) {
+  const unsigned char c = t[i];
+  if (c >= 0xC2 && c <= 0xDF && i + 1 < n && is_trail(t[i + 1])) {
+    *cp = (uint32_t(c & 0x1F) << 6) | (t[i + 1] & 0x3F);
+    return 2;
+  }
+  if (c >= 0xE0 && c <= 0xEF && i + 2 < n && is_trail(t[i + 1]) && is_trail(t[i + 2])) {
+    *cp = (uint32_t(c & 0x0F) << 12) | (uint32_t(t[i + 1] & 0x3F) << 6) | (t[i + 2] & 0x3F);
+    return *cp >= 0x800 ? 3 : 0;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void convertToComparable(string* s) {
@@ -80,16 +95,7 @@ void convertQueryToWin1254(string* s) {
   while (i < n) {
     const unsigned char c = t[i];
     uint32_t cp = 0;
-    int32_t width = 0;
-    // Only well-formed, shortest-form sequences are decoded; a lone high byte is
-    // already Windows-1254 and stays.
-    if (c >= 0xC2 && c <= 0xDF && i + 1 < n && is_trail(t[i + 1])) {
-      cp = (uint32_t(c & 0x1F) << 6) | (t[i + 1] & 0x3F);
-      width = 2;
-    } else if (c >= 0xE0 && c <= 0xEF && i + 2 < n && is_trail(t[i + 1]) && is_trail(t[i + 2])) {
-      cp = (uint32_t(c & 0x0F) << 12) | (uint32_t(t[i + 1] & 0x3F) << 6) | (t[i + 2] & 0x3F);
-      width = cp >= 0x800 ? 3 : 0;
-    }
+    const int32_t width = utf8_sequence(t, i, n, &cp);
     if (width == 0) {
       t[out++] = c;
       i++;
@@ -109,6 +115,19 @@ void convertQueryToWin1254(string* s) {
   }
   t[out] = 0;
   s->len = out + 1;
+}
+
+int32_t queryLetterCount(string s) {
+  if (s.text == nullptr) return 0;
+  const unsigned char* t = reinterpret_cast<const unsigned char*>(s.text);
+  const int32_t n = text_bytes(s);
+  int32_t letters = 0;
+  for (int32_t i = 0; i < n; letters++) {
+    uint32_t cp = 0;
+    const int32_t width = utf8_sequence(t, i, n, &cp);
+    i += width == 0 ? 1 : width;
+  }
+  return letters;
 }
 
 void convertQueryToComparable(string* s) {

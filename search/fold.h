@@ -24,6 +24,10 @@ void convertToComparable(string* s);
 // Windows-1254 lacks) is kept byte for byte. `len` shrinks accordingly.
 void convertQueryToWin1254(string* s);
 
+// Letters of a query after `convertQueryToWin1254`: one per byte, except that a code
+// point Windows-1254 lacks (kept as its UTF-8 sequence) is one letter too.
+int32_t queryLetterCount(string s);
+
 // The query fold: `convertQueryToWin1254`, then `convertToComparable`.
 void convertQueryToComparable(string* s);
 

@@ -220,9 +220,11 @@ addressresultlist adressSearch(addressresultlist* out, string query, intlist lay
   // The caller's text stays as it is: the search folds its own copy.
   string q;
   _string_copy(&q, query);
-  convertQueryToComparable(&q);
-  // A Turkish letter is one byte by now, so this counts letters.
-  if (q.len <= 3 && tempaddressSearchLimitOverride == 0) {
+  convertQueryToWin1254(&q);
+  // Two letters or fewer (a Turkish letter is one byte by now).
+  const bool tooShort = queryLetterCount(q) <= 2;
+  convertToComparable(&q);
+  if (tooShort && tempaddressSearchLimitOverride == 0) {
     std::free(q.text);
     if (out) *out = results;
     return results;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,14 @@ TEST(Query, SlowSpeedCountsAsThirty) {
   EXPECT_EQ(query(l.before(290), 10), (answer{1, 114, 37, {MC_SOLA_DONUN}}));
   EXPECT_EQ(query(l.before(80), 10), kNothing);
   EXPECT_EQ(query(l.before(70), 10), (answer{0, 100, -1, {MC_SOLA_DONUN}}));
+}
+
+TEST(Query, AHugeSpeedGivesWindowsAsWideAsTheyGo) {
+  lroute l = makeL("hugespeed");
+  // 1e12 km/h: both windows hold every distance an int holds, so the turn is at hand.
+  EXPECT_EQ(query(l.before(600), 1e12f), (answer{0, 100, -1, {MC_SOLA_DONUN}}));
+  EXPECT_EQ(query(l.before(550), std::numeric_limits<float>::max()),
+            (answer{3, 100, -1, {MC_HIZINIZ_SURAT_LIMITINDEN_FAZLADIR}}));
 }
 
 TEST(Query, LongStraightIsAnnouncedOnce) {

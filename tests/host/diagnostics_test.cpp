@@ -75,3 +75,35 @@ TEST(SpatialiteTest, WithoutSpatialiteInitialisedTheMetadataStepFails) {
   EXPECT_TRUE(testkit::log_contains("InitSpatialMetadata() error: no such function: InitSpatialMetadata"));
   EXPECT_FALSE(testkit::log_contains("Inserted"));
 }
+
+// Corners at plus or minus (10 + id / 1000) degrees, kept whole for every row (rows that
+// differ by less than a hundredth must not get the same geometry).
+TEST(SpatialiteTest, RowGeometriesGrowWithTheRowNumber) {
+  struct Row {
+    int32_t id;
+    const char* line;
+    const char* polygon;
+  };
+  const Row rows[] = {
+      {1,
+       "LINESTRING(-180.0 -90.0, -10.001000 -10.001000, 10.001000 -10.001000, 10.001000 10.001000, "
+       "-10.001000 10.001000, 180.0 90.0)",
+       "POLYGON((-10.001000 -10.001000, 10.001000 -10.001000, 10.001000 10.001000, -10.001000 10.001000, "
+       "-10.001000 -10.001000))"},
+      {2, "LINESTRING(-10.002000 -10.002000, 10.002000 -10.002000, 10.002000 10.002000, -10.002000 10.002000)",
+       "POLYGON((-10.002000 -10.002000, 10.002000 -10.002000, 10.002000 10.002000, -10.002000 10.002000, "
+       "-10.002000 -10.002000))"},
+      {100000,
+       "LINESTRING(-110.000000 -110.000000, 110.000000 -110.000000, 110.000000 110.000000, -110.000000 110.000000)",
+       "POLYGON((-110.000000 -110.000000, 110.000000 -110.000000, 110.000000 110.000000, -110.000000 110.000000, "
+       "-110.000000 -110.000000))"},
+  };
+  string s = {nullptr, 0, 0};
+  for (const Row& row : rows) {
+    spatialiteTestLineText(&s, row.id);
+    EXPECT_STREQ(s.text, row.line) << row.id;
+    spatialiteTestPolygonText(&s, row.id);
+    EXPECT_STREQ(s.text, row.polygon) << row.id;
+  }
+  std::free(s.text);
+}

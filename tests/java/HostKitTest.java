@@ -97,6 +97,13 @@ public class HostKitTest {
         assertTrue(OffscreenSurface.lastError(), OffscreenSurface.lastError().contains(OffscreenSurface.SPRITE_ATLAS_IMAGE));
         assertFalse(OffscreenSurface.loadTexture(1, null));
         assertFalse(OffscreenSurface.writeTexturePng(3, 8, 8, empty.resolve("x.png").toString()));
+        // A size no texture can have is refused before any read-back buffer is made.
+        assertTrue(OffscreenSurface.lastError(), OffscreenSurface.create(8, 8));
+        Path atlases = KarvonTestKit.freshDir("one-atlas");
+        writePng(atlases.resolve("one.png").toFile(), new int[][] {{rgba(1, 2, 3, 255)}});
+        assertTrue(OffscreenSurface.lastError(), OffscreenSurface.loadTexture(1, atlases.resolve("one.png").toString()));
+        assertFalse(OffscreenSurface.writeTexturePng(1, Integer.MAX_VALUE, Integer.MAX_VALUE, atlases.resolve("x.png").toString()));
+        assertTrue(OffscreenSurface.lastError(), OffscreenSurface.lastError().contains("GL_MAX_TEXTURE_SIZE"));
         assertFalse(OffscreenSurface.writePng(empty.resolve("no-such-dir/x.png").toString()));
     }
 }

@@ -363,6 +363,8 @@ TEST(Loading, DamagedFolderStartsAndRefuses) {
 
   EXPECT_EQ(query(network[3]), std::vector<int32_t>{});
   EXPECT_EQ(network[3].depth, 0);
+  EXPECT_EQ(network[3].kind, 1);  // refused trees keep the kind of their file
+  EXPECT_EQ(region[1].kind, 5);
   EXPECT_EQ(query(network[4]), std::vector<int32_t>{});
   EXPECT_EQ(query(region[0]), std::vector<int32_t>{});
   EXPECT_EQ(query(region[1]), std::vector<int32_t>{});

@@ -153,3 +153,41 @@ TEST(RouteMeasures, DistanceToTargetAndRestrictionBox) {
   EXPECT_EQ(selectNavigationType(10001), 5);
   EXPECT_EQ(selectNavigationType(5000), 7);
 }
+
+TEST(RouteMeasures, ObstacleDetectionComparesTheDensityOfTheInnerBox) {
+  // Start and target 10 km apart: the restriction box spans cells 637..661 x 908..932
+  // of 5000 m, the box scaled by 0.2 cells 646..651 x 917..922.
+  const point a = at(0, 0), b = at(10000, 0);
+  struct row {
+    const char* name;
+    bool grid;
+    int16_t outside, inside;
+    int32_t expected;
+    const char* logged;
+  } rows[] = {
+      {"empty centre", true, 1000, 0, 1, "Obstacle Detection 0  942  0.000000  "},
+      {"even density", true, 1000, 1000, 0, "Obstacle Detection 1000  1000  1.000000  "},
+      {"no density at all: 0 / 0 is no obstacle", false, 0, 0, 0, "Obstacle Detection 0  0  nan  "},
+  };
+  testkit::capture_log();
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    graph g;
+    g.node(0, 0);
+    if (r.grid) {
+      mapwriter::densitygrid& d = g.in.density;
+      d.present = true;
+      d.minColumn = 630;
+      d.minRow = 900;
+      d.columns = d.rows = 40;
+      for (int32_t cellRow = 900; cellRow < 940; ++cellRow)
+        for (int32_t cellColumn = 630; cellColumn < 670; ++cellColumn) {
+          const bool inner = cellColumn >= 646 && cellColumn <= 651 && cellRow >= 917 && cellRow <= 922;
+          d.cells.push_back(inner ? r.inside : r.outside);
+        }
+    }
+    g.load("obstacle");
+    EXPECT_EQ(isThereAnyObstacleBetweenPoints(a.x, a.y, b.x, b.y), r.expected);
+    EXPECT_TRUE(testkit::log_contains(r.logged));
+  }
+}

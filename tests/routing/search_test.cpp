@@ -260,6 +260,29 @@ TEST(RouteSearch, TargetAtTheStartNeedsNoDetour) {
   EXPECT_EQ(behind.nodes, (std::vector<int32_t>{s1, s0}));
 }
 
+TEST(RouteSearch, BannedTurnOntoTheRoadPastTheStartIsNotTaken) {
+  // The target road begins at the start road's to-node, but turning onto it from the
+  // start road is banned: the one-step route would break the ban, so the route goes
+  // round through w.
+  graph g;
+  const int32_t s0 = g.node(0, -600), s1 = g.node(0, 0), q = g.node(0, 400), w = g.node(300, 350);
+  g.road(s0, s1, 3);
+  g.road(s1, q, 3);
+  g.road(s1, w, 3);
+  g.road(w, q, 3);
+  g.ban({s0, s1, q});
+  g.load("startban");
+  const point start = at(5, -500), target = at(5, 200);
+  route out = run(start, target);
+  ASSERT_TRUE(out.found);
+  EXPECT_EQ(out.callbacks, 1);
+  EXPECT_EQ(out.nodes, (std::vector<int32_t>{s1, w, q}));
+  const routeref::result ref = routeref::dijkstra(readnav_v2(global_navigation_report.startRoad),
+                                                  readnav_v2(global_navigation_report.targetRoad), start, target);
+  EXPECT_EQ(ref.nodes, out.nodes);
+  EXPECT_EQ(ref.cost, out.cost);
+}
+
 TEST(RouteSearch, ParallelEqualLinksKeepOneOfTheTiedPaths) {
   graph g;
   ends e = add_ends(g);

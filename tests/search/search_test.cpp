@@ -78,6 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
         querycase{"\xC3\xA7i\xC3\xA7", {kCicek}, {}},
         querycase{"\xC3\xA7i", {}, {}},
         querycase{"g\xC3\xBCl \xC3\xA7i", {kGul}, {kGulEczanesi}},
+        // Letters that Windows-1254 lacks count one each too: "əa" and "中文" are two.
+        querycase{"\xC9\x99" "a atat\xC3\xBCrk", kAtaturk, {kAtaturkParki}},
+        querycase{"\xE4\xB8\xAD\xE6\x96\x87 atat\xC3\xBCrk", kAtaturk, {kAtaturkParki}},
         querycase{"caddesi \xC3\xA7" "ankaya", {kCankayaCaddesi}, {}},
         querycase{"cadde \xC3\xA7" "ankaya", kCankaya, {kCankayaParki}},
         // Substring anywhere, also inside a broken partial match.
@@ -165,6 +168,25 @@ TEST(IndexSearch, ResultCarriesTheUnitChain) {
   _addressresultlist_free(&r);
   _intlist_free(&layers);
   std::free(q.text);
+}
+
+TEST(IndexSearch, TwoLettersAreNotSearchedWhateverTheirBytes) {
+  const smallmap m = load_small_map();
+  intlist layers = layers_of({1});
+  // "çi" and "中i" are two letters (three and four UTF-8 bytes); "çiç" is three.
+  const std::pair<const char*, hitset> cases[] = {{"\xC3\xA7i", {}},
+                                                  {"\xE4\xB8\xADi", {}},
+                                                  {"\xC3\xA7i\xC3\xA7", {m.R(kCicek)}}};
+  for (const auto& [word, want] : cases) {
+    string q = text_of(word);
+    addressresultlist r = adressSearch(nullptr, q, layers, 0, 0);
+    hitset got;
+    for (int32_t i = 0; i < r.used; i++) got.insert({r.array[i].layer, r.array[i].position});
+    EXPECT_EQ(got, want) << word;
+    _addressresultlist_free(&r);
+    std::free(q.text);
+  }
+  _intlist_free(&layers);
 }
 
 TEST(IndexSearch, UnknownLayerCodeFindsNothing) {
@@ -337,7 +359,17 @@ TEST(Cap, OneNameOf700RoadsGives511) {
   EXPECT_EQ(one.used, 512);
   _addressresultlist_free(&one);
   EXPECT_EQ(search("ortak").size(), 511u);
+  // Every word runs its index search, also once the first one has filled the list.
+  testkit::capture_log();
+  const auto word_searches = [] {
+    int32_t n = 0;
+    for (const std::string& line : testkit::log_lines())
+      n += line.rfind("Adress Search completed in ", 0) == 0 ? 1 : 0;
+    return n;
+  };
+  const int32_t before = word_searches();
   EXPECT_EQ(search("ortak sokak").size(), 511u);
+  EXPECT_EQ(word_searches() - before, 2);
   _intlist_free(&layers);
   std::free(q.text);
 }
