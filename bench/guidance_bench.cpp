@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -18,38 +17,19 @@
 #include "guidance/navstop.h"
 #include "routing/containers.h"
 #include "routing/navigation.h"
-#include "routing/navigation_startup.h"
 
 #ifndef KARVON_BUILD_DIR
 #define KARVON_BUILD_DIR "."
 #endif
 #ifndef KARVON_MAPGEN
-#define KARVON_MAPGEN KARVON_BUILD_DIR "/tools/mapgen/mapgen"
+#define KARVON_MAPGEN ""
 #endif
 
 namespace {
 
 constexpr int kBlocks = 300;
 
-bool load_once() {
-  static int state = 0;  // 0 not tried, 1 loaded, -1 failed
-  if (state != 0) return state > 0;
-  std::string folder;
-  if (const char* env = std::getenv("KARVON_ROUTE_PROVINCE"); env && *env) {
-    folder = env;
-  } else {
-    folder = std::string(KARVON_BUILD_DIR) + "/route-province-" + std::to_string(kBlocks);
-    if (!routepairs::ensure_province(KARVON_MAPGEN, folder, kBlocks)) {
-      state = -1;
-      return false;
-    }
-  }
-  std::freopen("/dev/null", "w", stderr);  // the engine logs every search
-  routepairs::load_folder(folder);
-  initializeNavigation();
-  state = 1;
-  return true;
-}
+bool load_once() { return routepairs::load_once(KARVON_BUILD_DIR, KARVON_MAPGEN, kBlocks); }
 
 void noop() {}
 

@@ -34,11 +34,7 @@ std::string g_loaded;
 
 void loadFolder(const std::string& dir) {
   if (g_loaded == dir) return;
-  mapfiles::reset_for_tests();
-  string folder;
-  _string_new(&folder, "%s", dir.c_str());
-  loadMapFiles(folder);
-  free(folder.text);
+  mapfiles::load_for_tests(dir.c_str());
   g_loaded = dir;
 }
 

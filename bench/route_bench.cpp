@@ -6,8 +6,6 @@
 // comparison.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,7 +13,6 @@
 #include "bench/route_pairs.h"
 #include "routing/containers.h"
 #include "routing/navigation.h"
-#include "routing/navigation_startup.h"
 
 #ifndef KARVON_BUILD_DIR
 #define KARVON_BUILD_DIR "."
@@ -28,25 +25,7 @@ namespace {
 
 constexpr int kBlocks = 500;
 
-bool load_once() {
-  static int state = 0;  // 0 not tried, 1 loaded, -1 failed
-  if (state != 0) return state > 0;
-  std::string folder;
-  if (const char* env = std::getenv("KARVON_ROUTE_PROVINCE"); env && *env) {
-    folder = env;
-  } else {
-    folder = std::string(KARVON_BUILD_DIR) + "/route-province-" + std::to_string(kBlocks);
-    if (!routepairs::ensure_province(KARVON_MAPGEN, folder, kBlocks)) {
-      state = -1;
-      return false;
-    }
-  }
-  std::freopen("/dev/null", "w", stderr);  // the engine logs every search
-  routepairs::load_folder(folder);
-  initializeNavigation();
-  state = 1;
-  return true;
-}
+bool load_once() { return routepairs::load_once(KARVON_BUILD_DIR, KARVON_MAPGEN, kBlocks); }
 
 const std::vector<routepairs::pair>& pairs_of(int64_t metres) {
   static std::map<int64_t, std::vector<routepairs::pair>> cache;

@@ -19,10 +19,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/str.h"
 #include "mapdata/graph.h"
 #include "mapdata/mapfiles.h"
 #include "routing/geocode.h"
+#include "routing/navigation_startup.h"
 
 namespace routepairs {
 
@@ -56,13 +56,38 @@ inline bool ensure_province(const std::string& mapgen, const std::string& folder
   return ok;
 }
 
-// Loads the folder as the engine's map (forgetting a map loaded before).
-inline void load_folder(const std::string& folder) {
-  mapfiles::reset_for_tests();
-  string path{};
-  _string_new(&path, "%s/", folder.c_str());
-  loadMapFiles(path);
-  std::free(path.text);
+// The generated province of `blocks` blocks in the build folder.
+inline std::string generated_folder(const std::string& buildDir, int blocks) {
+  return buildDir + "/route-province-" + std::to_string(blocks);
+}
+
+// Loads the folder for route requests: the map, then the route search's state. The
+// engine's log goes to /dev/null from here on (it logs every search).
+inline void load_for_routing(const std::string& folder) {
+  std::freopen("/dev/null", "w", stderr);
+  mapfiles::load_for_tests(folder.c_str());
+  initializeNavigation();
+}
+
+// The benchmarks' province, loaded once a process: the folder KARVON_ROUTE_PROVINCE
+// names, else the generated province of `blocks` blocks (made with mapgen when it is
+// missing). False when it could not be made.
+inline bool load_once(const std::string& buildDir, const std::string& mapgen, int blocks) {
+  static int state = 0;  // 0 not tried, 1 loaded, -1 failed
+  if (state != 0) return state > 0;
+  std::string folder;
+  if (const char* env = std::getenv("KARVON_ROUTE_PROVINCE"); env && *env) {
+    folder = env;
+  } else {
+    folder = generated_folder(buildDir, blocks);
+    if (!ensure_province(mapgen, folder, blocks)) {
+      state = -1;
+      return false;
+    }
+  }
+  load_for_routing(folder);
+  state = 1;
+  return true;
 }
 
 // splitmix64: the same sequence on every machine.

@@ -22,7 +22,6 @@
 #include "platform/android_log.h"
 #include "routing/containers.h"
 #include "routing/navigation.h"
-#include "routing/navigation_startup.h"
 
 #ifndef KARVON_BUILD_DIR
 #define KARVON_BUILD_DIR "."
@@ -81,16 +80,14 @@ int main(int argc, char** argv) {
   }
   if (folder.empty()) {
     if (const char* env = std::getenv("KARVON_ROUTE_PROVINCE"); env && *env) folder = env;
-    else folder = std::string(KARVON_BUILD_DIR) + "/route-province-" + std::to_string(blocks);
+    else folder = routepairs::generated_folder(KARVON_BUILD_DIR, blocks);
     if (!routepairs::ensure_province(KARVON_MAPGEN, folder, blocks)) {
       std::fprintf(stderr, "no province at %s (mapgen failed or missing)\n", folder.c_str());
       return 1;
     }
   }
   // The engine's log lines would drown the table.
-  std::freopen("/dev/null", "w", stderr);
-  routepairs::load_folder(folder);
-  initializeNavigation();
+  routepairs::load_for_routing(folder);
   routepairs::picker picker;
   routepairs::rng r{seed};
 

@@ -235,14 +235,11 @@ void BM_Fts5PrefixSearch(benchmark::State& state) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   const std::string folder = province_folder();
-  string path;
-  _string_new(&path, "%s/", folder.c_str());
   // Start-up and search log lines go nowhere during the runs.
   const int saved = dup(2);
   const int devnull = open("/dev/null", O_WRONLY);
   dup2(devnull, 2);
-  loadMapFiles(path);
-  std::free(path.text);
+  mapfiles::load_for_tests(folder.c_str());
   prepare();
   std::fprintf(stdout, "province %s: %zu distinct names borne by %zu roads and POIs\n",
                folder.c_str(), g_names, g_records);

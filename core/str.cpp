@@ -217,7 +217,7 @@ extern "C" string _string_convert_win1254_to_utf8(string* out, string source) {
       if (c < 0x80)
         _string_add_char(&r, static_cast<char>(c));
       else
-        add_utf8(&r, kWin1254High[c - 0x80]);
+        add_utf8(&r, win1254::codepoint_of(c));
     }
     // The second NUL, counted by len.
     _string_add_char(&r, '\0');
@@ -323,6 +323,22 @@ constinit const string_module str = {
     _string_ends_with, _string_split,        _string_clr,         _string_remove_char,
     _string_equals,
 };
+
+// ---- Windows-1254 code page ------------------------------------------------------
+
+namespace win1254 {
+
+char32_t codepoint_of(uint8_t byte) { return byte < 0x80 ? byte : kWin1254High[byte - 0x80]; }
+
+int byte_of(char32_t codepoint) {
+  if (codepoint < 0x80) return static_cast<int>(codepoint);
+  if (codepoint == kReplacement) return -1;  // stands for the undefined bytes
+  for (int b = 0; b < 128; b++)
+    if (kWin1254High[b] == codepoint) return 0x80 + b;
+  return -1;
+}
+
+}  // namespace win1254
 
 // ---- stringlist ----------------------------------------------------------------
 

@@ -81,3 +81,14 @@ struct stringlist_module {
 extern const stringlist_module strl;
 
 }  // extern "C"
+
+// The Windows-1254 code page, for every converter between it and Unicode.
+namespace win1254 {
+
+// The code point of a byte: U+FFFD for the five bytes the code page leaves undefined.
+char32_t codepoint_of(uint8_t byte);
+
+// The byte of a code point, or -1 when the code page lacks it.
+int byte_of(char32_t codepoint);
+
+}  // namespace win1254

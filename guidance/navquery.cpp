@@ -89,10 +89,18 @@ void reroute(float x, float y) {
 
 double segmentEnd(const manifestsegment& s) { return s.startOffset + s.exactLength; }
 
+// The first segment from `from` on whose list `commands` is not empty; the last
+// segment when there is none.
+int32_t firstSegmentWith(const manifest& m, int32_t from, intlist manifestsegment::*commands) {
+  for (int32_t s = from; s < m.count; s++)
+    if ((m.segments[s].*commands).used > 0) return s;
+  return m.count - 1;
+}
+
 void copyList(intlist* dst, const intlist& src) {
   if (!dst->array) _intlist_new(dst);
   _intlist_clr(dst);
-  for (int32_t k = 0; k < src.used; k++) _intlist_add(dst, src.array[k]);
+  _intlist_merge(dst, &src);
 }
 
 float toFloat(double v) { return static_cast<float>(v); }
@@ -197,19 +205,9 @@ void queryManifestData_NEW(queryresult* result, float x, float y, float speed) {
 
   // The next manoeuvre, and the next alert.
   const int32_t last = m.count - 1;
-  int32_t a = last;
-  for (int32_t s = c; s <= last; s++)
-    if (m.segments[s].command.used > 0) {
-      a = s;
-      break;
-    }
+  const int32_t a = firstSegmentWith(m, c, &manifestsegment::command);
   const double f = segmentEnd(m.segments[a]) - d;
-  int32_t b = last;
-  for (int32_t s = c; s <= last; s++)
-    if (m.segments[s].alertCommand.used > 0) {
-      b = s;
-      break;
-    }
+  const int32_t b = firstSegmentWith(m, c, &manifestsegment::alertCommand);
   const double g = segmentEnd(m.segments[b]) - d;
 
   if (off > kOffRouteDistance || remaining - global_last_min_distance_to_target > kBackwardDistance) {

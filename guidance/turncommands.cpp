@@ -88,10 +88,6 @@ bool validLink(const linkset& links, int32_t index) {
 
 int32_t firstCode(const intlist& l) { return l.used > 0 ? l.array[0] : MC_NO_COMMAND; }
 
-void appendAll(intlist* dst, const intlist& src) {
-  for (int32_t k = 0; k < src.used; k++) _intlist_add(dst, src.array[k]);
-}
-
 // Road class of the road that arrives at the segment's begin node.
 int32_t incomingFrc(const manifestsegment& segment, const manifestsegment& previous) {
   if (validLink(segment.links, segment.incomingLinkIndex))
@@ -169,7 +165,7 @@ void passCloseManoeuvres() {
     manifestsegment& b = m.segments[j + 1];
     if (a.command.used == 0) continue;
     _intlist_clr(&a.alertCommand);
-    appendAll(&a.alertCommand, a.command);
+    _intlist_merge(&a.alertCommand, &a.command);
     if (!(b.length <= kCloseManoeuvreMax && b.command.used > 0)) continue;
     if (isLeftCode(firstCode(a.command)) && isLeftCode(firstCode(b.command))) {
       a.command.array[0] = MC_U_DONUSU_YAPIN;
@@ -178,16 +174,16 @@ void passCloseManoeuvres() {
       _intlist_add(&a.alertCommand, MC_U_DONUSU_YAPIN);
     } else {
       _intlist_add(&a.command, MC_SONRA);
-      appendAll(&a.command, b.command);
-      appendAll(&b.alertCommand, b.command);
+      _intlist_merge(&a.command, &b.command);
+      _intlist_merge(&b.alertCommand, &b.command);
       _intlist_clr(&b.command);
     }
     if (j + 2 < m.count) {
       manifestsegment& c = m.segments[j + 2];
       if (c.length <= kCloseManoeuvreMax && c.command.used > 0) {
         _intlist_add(&a.command, MC_BUNU_TAKIBEN);
-        appendAll(&a.command, c.command);
-        appendAll(&c.alertCommand, c.command);
+        _intlist_merge(&a.command, &c.command);
+        _intlist_merge(&c.alertCommand, &c.command);
         _intlist_clr(&c.command);
       }
     }
@@ -231,7 +227,7 @@ void passTunnels() {
     manifestsegment& a = m.segments[j];
     intlist said = _intlist_new(nullptr);
     _intlist_add(&said, MC_TUNELE_GIRIYORSUNUZ);
-    appendAll(&said, a.command);
+    _intlist_merge(&said, &a.command);
     bool first = true;
     int32_t k = j + 1;
     while (k < m.count - 1) {
@@ -240,7 +236,7 @@ void passTunnels() {
         if (s.command.used > 0) {
           _intlist_add(&said, first ? MC_TUNELDE : MC_SONRA);
           first = false;
-          appendAll(&said, s.command);
+          _intlist_merge(&said, &s.command);
           _intlist_clr(&s.command);
         }
         k++;
@@ -248,13 +244,13 @@ void passTunnels() {
       }
       if (s.length <= kAfterTunnelMax && s.command.used > 0) {
         _intlist_add(&said, MC_TUNELDEN_SONRA);
-        appendAll(&said, s.command);
+        _intlist_merge(&said, &s.command);
         _intlist_clr(&s.command);
       }
       break;
     }
     _intlist_clr(&a.command);
-    appendAll(&a.command, said);
+    _intlist_merge(&a.command, &said);
     _intlist_free(&said);
     // Resume at the segment that ended the walk: a tunnel that starts right after it
     // is entered from there.

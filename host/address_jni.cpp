@@ -1,7 +1,6 @@
 #include "host/address_jni.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "core/coordinate.h"
 #include "core/list.h"
@@ -19,13 +18,6 @@ constexpr const char* kAddressSearchResultClass =
     "com/pelistrom/duvaruveriduzivava/AddressSearchResult";
 constexpr const char* kAddressClass = "com/pelistrom/duvaruveriduzivava/Address";
 
-// UTF-8 copy of a Windows-1254 text, measured up to its NUL whatever its `len` says
-// (road names are read with `len` not counting the NUL).
-string utf8_of(string s) {
-  string view = {s.text, s.text ? static_cast<int32_t>(std::strlen(s.text)) + 1 : 0, 0};
-  return _string_convert_win1254_to_utf8(nullptr, view);
-}
-
 // The parent of a unit: the uint24 at bytes 0..2 of its record. The id is in range.
 int32_t unit_parent(int32_t id) {
   const uint8_t* p = mapfiles::record(orderMap, orderMapSize, 0,
@@ -38,7 +30,7 @@ int32_t unit_parent(int32_t id) {
 void pass_results(JNIEnv* env, jobject out, jmethodID add, const addressresultlist& results) {
   for (int32_t i = 0; i < results.used && i < kAutoCompleteJavaResults; i++) {
     const addressresult& r = results.array[i];
-    string utf8 = utf8_of(r.name);
+    string utf8 = nameToUtf8(r.name);
     const point deg = _coordinate_converter_meter_to_wgs(r.x, r.y);
     jstring name = env->NewStringUTF(utf8.text);
     std::free(utf8.text);
@@ -52,7 +44,7 @@ void pass_results(JNIEnv* env, jobject out, jmethodID add, const addressresultli
 
 // Sets one String field from a Windows-1254 text; false when Java refused.
 bool set_name_field(JNIEnv* env, jobject obj, jfieldID field, string text) {
-  string utf8 = utf8_of(text);
+  string utf8 = nameToUtf8(text);
   jstring js = env->NewStringUTF(utf8.text);
   std::free(utf8.text);
   if (js == nullptr || clearJavaException(env, "ReverseGeocode NewStringUTF")) return false;

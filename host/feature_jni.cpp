@@ -1,7 +1,6 @@
 #include "host/feature_jni.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "core/coordinate.h"
 #include "core/pointlist.h"
@@ -23,16 +22,9 @@ constexpr const char* kNetworkClass = "com/pelistrom/duvaruveriduzivava/Network"
 constexpr const char* kPoiClass = "com/pelistrom/duvaruveriduzivava/Poi";
 constexpr const char* kKarvonClass = "com/pelistrom/duvaruveriduzivava/Karvon";
 
-// UTF-8 copy of a Windows-1254 text, measured up to its NUL (road names come with
-// `len` not counting it, an unnamed road with no text at all).
-string utf8_of(string s) {
-  string view = {s.text, s.text ? static_cast<int32_t>(std::strlen(s.text)) + 1 : 0, 0};
-  return _string_convert_win1254_to_utf8(nullptr, view);
-}
-
 // A Java string of a Windows-1254 text; null (exception cleared) when Java refused.
 jstring java_name(JNIEnv* env, string text, const char* step) {
-  string utf8 = utf8_of(text);
+  string utf8 = nameToUtf8(text);
   jstring js = env->NewStringUTF(utf8.text);
   std::free(utf8.text);
   if (clearJavaException(env, step)) return nullptr;
@@ -131,7 +123,10 @@ JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_LoadOrderIte
   (void)cls;
   recordJniEnvironment(env);
   // The unit table holds the ids 0 to numberOfOrderItem - 1.
-  if (id < 0 || id >= numberOfOrderItem) return 0;
+  if (id < 0 || id >= numberOfOrderItem) {
+    LOGI("LoadOrderItem: no unit with id %d\n", static_cast<int>(id));
+    return 0;
+  }
   jclass karvon = env->FindClass(kKarvonClass);
   if (clearJavaException(env, "LoadOrderItem FindClass") || karvon == nullptr) return 0;
   jmethodID addToOrder = env->GetStaticMethodID(karvon, "addToOrder", "(ILjava/lang/String;II)V");
@@ -141,7 +136,7 @@ JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_LoadOrderIte
   }
 
   orderitemsimple unit = readOrderItemSimple(id);
-  string utf8 = utf8_of(unit.name);
+  string utf8 = nameToUtf8(unit.name);
   if (_string_contains(utf8, "Dinik")) {
     std::free(utf8.text);
     _string_new(&utf8, "%s", kDinikOverrideName);

@@ -5,6 +5,7 @@
 // entry returns, so nothing Java holds shares memory with the engine.
 #include <jni.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -185,7 +186,11 @@ JNIEXPORT jobject JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_QueryMani
                                                                                            jfloat lon, jfloat lat,
                                                                                            jfloat speed) {
   recordJniEnvironment(env);
-  const point p = _coordinate_converter_wgs_to_meter(lon, lat);
+  // A fix that is no place in degrees stays not a number, which the query ignores: the
+  // converter would make it a finite place far off the route, and the re-route from
+  // there would drop the route.
+  const bool place = std::isfinite(lon) && std::isfinite(lat) && std::fabs(lon) <= 180.0f && std::fabs(lat) <= 90.0f;
+  const point p = place ? _coordinate_converter_wgs_to_meter(lon, lat) : point{NAN, NAN};
   queryresult r;
   queryManifestData_NEW(&r, p.x, p.y, speed);
   // The codes are copied out now: they may share a segment's list.

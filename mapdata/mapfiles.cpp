@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/list.h"
+#include "core/str.h"
 #include "mapdata/layout.h"
 #include "mapdata/rtree.h"
 #include "platform/android_log.h"
@@ -555,6 +556,16 @@ void reset_for_tests() {
   numberOfOrderItem = 0;
   densityGridBox = {0, 0, 0, 0};
   densityColumns = densityRows = 0;
+}
+
+void load_for_tests(const char* folder) {
+  reset_for_tests();
+  if (folder == nullptr) folder = "";
+  const size_t n = std::strlen(folder);
+  string path;
+  _string_new(&path, "%s%s", folder, n > 0 && folder[n - 1] == '/' ? "" : "/");
+  loadMapFiles(path);
+  std::free(path.text);
 }
 
 }  // namespace mapfiles

@@ -202,4 +202,8 @@ treedescriptor read_tree(const uint8_t* base, uint64_t size, const uint8_t* entr
 // data folders in one process.
 void reset_for_tests();
 
+// reset_for_tests, then loadMapFiles of `folder` ("/" appended when it does not end
+// in one): loads a data folder as start-up does, whatever was loaded before.
+void load_for_tests(const char* folder);
+
 }  // namespace mapfiles

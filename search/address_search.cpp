@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string_view>
+#include <unordered_set>
 
 #include "core/geomath.h"
 #include "core/sort.h"
@@ -77,6 +79,14 @@ addressresultlist multi_word_search(string query, intlist layers, int32_t filter
       convertToComparable(word);
     else
       _string_clr(word);  // neither searched nor required; its text goes with the list
+  }
+  // A word given again finds the same names and requires nothing new: it is searched
+  // and required once, else a text of many copies of one word costs copies squared.
+  std::unordered_set<std::string_view> seen;
+  for (int32_t w = 0; w < words.used; w++) {
+    string* word = &words.array[w];
+    if (word->len > 1 && !seen.insert(std::string_view(word->text, static_cast<size_t>(word->len))).second)
+      _string_clr(word);
   }
 
   // Every word is searched, also once the list is full (each search logs its lines).

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/str.h"
 #include "mapdata/namefold.h"
 
 namespace {
@@ -11,52 +12,6 @@ int32_t text_bytes(const string& s) {
   if (s.text == nullptr || s.len <= 1) return 0;
   const void* nul = std::memchr(s.text, 0, static_cast<size_t>(s.len - 1));
   return nul ? static_cast<int32_t>(static_cast<const char*>(nul) - s.text) : s.len - 1;
-}
-
-// Windows-1254 byte of a code point, or -1 when the code page lacks it.
-int win1254_of(uint32_t cp) {
-  switch (cp) {
-    case 0x011E: return 0xD0;  // Ğ
-    case 0x011F: return 0xF0;  // ğ
-    case 0x0130: return 0xDD;  // İ
-    case 0x0131: return 0xFD;  // ı
-    case 0x015E: return 0xDE;  // Ş
-    case 0x015F: return 0xFE;  // ş
-    case 0x20AC: return 0x80;
-    case 0x201A: return 0x82;
-    case 0x0192: return 0x83;
-    case 0x201E: return 0x84;
-    case 0x2026: return 0x85;
-    case 0x2020: return 0x86;
-    case 0x2021: return 0x87;
-    case 0x02C6: return 0x88;
-    case 0x2030: return 0x89;
-    case 0x0160: return 0x8A;
-    case 0x2039: return 0x8B;
-    case 0x0152: return 0x8C;
-    case 0x2018: return 0x91;
-    case 0x2019: return 0x92;
-    case 0x201C: return 0x93;
-    case 0x201D: return 0x94;
-    case 0x2022: return 0x95;
-    case 0x2013: return 0x96;
-    case 0x2014: return 0x97;
-    case 0x02DC: return 0x98;
-    case 0x2122: return 0x99;
-    case 0x0161: return 0x9A;
-    case 0x203A: return 0x9B;
-    case 0x0153: return 0x9C;
-    case 0x0178: return 0x9F;
-    default: break;
-  }
-  // Latin-1 agrees with Windows-1254 from A0 to FF except where the Turkish
-  // capitals and small letters took the six places of Ð Ý Þ ð ý þ.
-  if (cp >= 0xA0 && cp <= 0xFF) {
-    if (cp == 0xD0 || cp == 0xDD || cp == 0xDE || cp == 0xF0 || cp == 0xFD || cp == 0xFE)
-      return -1;
-    return static_cast<int>(cp);
-  }
-  return -1;
 }
 
 constexpr uint32_t kCombiningDotAbove = 0x0307;
@@ -105,7 +60,7 @@ void convertQueryToWin1254(string* s) {
       i += width;
       continue;
     }
-    const int b = win1254_of(cp);
+    const int b = win1254::byte_of(cp);
     if (b < 0) {
       for (int32_t k = 0; k < width; k++) t[out++] = t[i + k];
     } else {

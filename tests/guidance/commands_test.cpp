@@ -33,14 +33,14 @@ std::vector<int32_t> commandsAtJunction(const junctioncase& c, const std::string
   const int32_t j = g.node(kX0, kY0);
   const int32_t a = g.nodeAt(j, 180, 300);
   const int32_t o = g.nodeAt(j, -c.ownTurn, 300);
-  roadspec in;
+  roadopts in;
   in.frc = c.incomingFrc;
   const int32_t approach = g.road(a, j, in);
-  roadspec out;
+  roadopts out;
   out.frc = c.ownFrc;
   const int32_t own = g.road(j, o, out);
   for (const branch& b : c.others) {
-    roadspec s;
+    roadopts s;
     s.frc = b.frc;
     g.road(j, g.nodeAt(j, -b.turn, 300), s);
   }
@@ -103,7 +103,7 @@ roundabout makeRoundabout(int32_t n) {
   const int32_t c = r.g.node(kX0, kY0);  // the centre (no road)
   for (int32_t i = 0; i < n; i++) r.ring.push_back(r.g.nodeAt(c, 360.0 * i / n, 40));
   for (int32_t i = 0; i < n; i++) {
-    roadspec s;
+    roadopts s;
     s.linkType = LINK_ROUNDABOUT;
     s.backward = false;
     r.ringRoad.push_back(r.g.road(r.ring[i], r.ring[(i + 1) % n], s));
@@ -170,14 +170,14 @@ chain makeChain(const std::vector<chainleg>& legs, double firstLength = 300, int
   chain c;
   c.nodes.push_back(c.g.node(kX0, kY0));
   c.nodes.push_back(c.g.nodeAt(c.nodes[0], 0, firstLength));
-  roadspec s0;
+  roadopts s0;
   s0.linkType = firstType;
   c.roads.push_back(c.g.road(c.nodes[0], c.nodes[1], s0));
   double heading = 0;
   for (const chainleg& l : legs) {
     heading -= l.turn;
     c.nodes.push_back(c.g.nodeAt(c.nodes.back(), heading, l.length));
-    roadspec s;
+    roadopts s;
     s.linkType = l.linkType;
     c.roads.push_back(c.g.road(c.nodes[c.nodes.size() - 2], c.nodes.back(), s));
   }
@@ -242,7 +242,7 @@ std::vector<int32_t> forkOnto(double turn, double mainTurn, int32_t type, const 
   const int32_t b = g.nodeAt(j, -turn, 300);
   const int32_t m = g.nodeAt(j, -mainTurn, 300);
   const int32_t approach = g.road(a, j);
-  roadspec s;
+  roadopts s;
   s.linkType = type;
   const int32_t branchRoad = g.road(j, b, s);
   g.road(j, m);

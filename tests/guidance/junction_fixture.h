@@ -6,13 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/list.h"
-#include "core/str.h"
 #include "guidance/manifest.h"
 #include "guidance/navquery.h"
 #include "guidance/navstop.h"
@@ -29,7 +27,7 @@ constexpr int32_t kY0 = 4850000;
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct roadspec {
+struct roadopts {
   int32_t roadClass = 3;
   int32_t frc = -1;
   int32_t linkType = 0;
@@ -47,23 +45,23 @@ struct graph {
     in.nodes.push_back({x, y});
     return static_cast<int32_t>(in.nodes.size()) - 1;
   }
-  // A node at `metres` from (cx, cy) in direction `heading` degrees (0 east, 90 north).
+  // A node at `metres` from node `from` in direction `heading` degrees (0 east, 90 north).
   int32_t nodeAt(int32_t from, double heading, double metres) {
     const auto& f = in.nodes.at(from);
     return node(f.x + static_cast<int32_t>(std::lround(metres * std::cos(heading * kPi / 180))),
                 f.y + static_cast<int32_t>(std::lround(metres * std::sin(heading * kPi / 180))));
   }
-  int32_t road(int32_t from, int32_t to, roadspec spec = {}) {
+  int32_t road(int32_t from, int32_t to, roadopts opts = {}) {
     mapwriter::road r;
     r.points.push_back({in.nodes.at(from).x, in.nodes.at(from).y});
-    for (auto p : spec.via) r.points.push_back(p);
+    for (auto p : opts.via) r.points.push_back(p);
     r.points.push_back({in.nodes.at(to).x, in.nodes.at(to).y});
-    r.roadClass = spec.roadClass;
-    r.frc = spec.frc;
-    r.linkType = spec.linkType;
-    r.speedClass = spec.speedClass;
-    r.linkForward = spec.forward;
-    r.linkBackward = spec.backward;
+    r.roadClass = opts.roadClass;
+    r.frc = opts.frc;
+    r.linkType = opts.linkType;
+    r.speedClass = opts.speedClass;
+    r.linkForward = opts.forward;
+    r.linkBackward = opts.backward;
     r.fromNode = from;
     r.toNode = to;
     in.roads.push_back(r);
@@ -77,10 +75,7 @@ struct graph {
     mapwriter::options opt;
     opt.fanout = fanout;
     ASSERT_TRUE(mapwriter::writeDataFolder(in, folder, opt, &res, &error)) << error;
-    string path;
-    _string_new(&path, "%s", folder.c_str());
-    loadMapFiles(path);
-    std::free(path.text);
+    mapfiles::load_for_tests(folder.c_str());
   }
 
   int32_t pos(int32_t roadIndex) const { return res.roadPositions.at(roadIndex).at(0); }

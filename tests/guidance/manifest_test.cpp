@@ -42,7 +42,7 @@ threeRoads makeThreeRoads() {
   t.b = t.g.nodeAt(t.j, 0, 300);
   t.c = t.g.nodeAt(t.b, 90, 500);
   t.aj = t.g.road(t.a, t.j);
-  t.jb = t.g.road(t.j, t.b, roadspec{3, -1, 0, 27, true, true, {{kX0 + 550, kY0 + 7}}});
+  t.jb = t.g.road(t.j, t.b, roadopts{3, -1, 0, 27, true, true, {{kX0 + 550, kY0 + 7}}});
   t.bc = t.g.road(t.b, t.c);
   return t;
 }
@@ -195,7 +195,7 @@ TEST(Links, ParallelRoadsToTheNodeAreListedOnce) {
   const int32_t n = g.nodeAt(f, 0, 300);
   const int32_t o = g.nodeAt(n, 0, 300);
   const int32_t r1 = g.road(f, n);
-  const int32_t r2 = g.road(f, n, roadspec{3, -1, 0, 27, true, true, {{kX0 + 150, kY0 + 40}}});
+  const int32_t r2 = g.road(f, n, roadopts{3, -1, 0, 27, true, true, {{kX0 + 150, kY0 + 40}}});
   const int32_t out = g.road(n, o);
   g.load("parallel");
   linkset l;
@@ -227,14 +227,14 @@ TEST(Links, VertexNextToTheNodeWhicheverWayTheRoadIsStored) {
   const int32_t e = g.nodeAt(n, 0, 300);
   const int32_t s = g.nodeAt(n, -90, 300);
   const int32_t in = g.road(f, n);
-  const int32_t away = g.road(n, e, roadspec{3, -1, 0, 27, true, true, {{kX0 + 20, kY0 + 20}, {kX0 + 280, kY0}}});
-  const int32_t oneway = g.road(n, s, roadspec{3, -1, 0, 27, false, true, {{kX0 - 15, kY0 - 30}}});
+  const int32_t away = g.road(n, e, roadopts{3, -1, 0, 27, true, true, {{kX0 + 20, kY0 + 20}, {kX0 + 280, kY0}}});
+  const int32_t oneway = g.road(n, s, roadopts{3, -1, 0, 27, false, true, {{kX0 - 15, kY0 - 30}}});
   // Two roads between N and a node to the north: one stored toward N, found first; the
   // other stored away from N and bent near it, so its link toward N is found through
   // the first road's far node.
   const int32_t north = g.nodeAt(n, 90, 300);
   g.road(north, n);
-  const int32_t bent = g.road(n, north, roadspec{3, -1, 0, 27, true, true, {{kX0 + 25, kY0 + 40}}});
+  const int32_t bent = g.road(n, north, roadopts{3, -1, 0, 27, true, true, {{kX0 + 25, kY0 + 40}}});
   g.load("vertex");
   linkset l;
   manifestsegment seg{};
@@ -267,7 +267,7 @@ TEST(Links, MoreThanEightAreCutAndLogged) {
   const int32_t n = g.node(kX0, kY0);
   for (int32_t i = 0; i < 10; i++) {
     const int32_t far = g.nodeAt(n, 36.0 * i, 300);
-    roadspec s;
+    roadopts s;
     s.backward = false;
     if (i % 2 == 0)
       g.road(far, n, s);

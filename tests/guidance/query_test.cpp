@@ -56,7 +56,7 @@ lroute makeL(const std::string& tag, double west = 1000, int32_t speedClass = 27
   l.j = l.g.node(kX0, kY0);
   l.a = l.g.nodeAt(l.j, 180, west);
   l.n = l.g.nodeAt(l.j, 90, 1000);
-  roadspec s;
+  roadopts s;
   s.speedClass = speedClass;
   l.aj = l.g.road(l.a, l.j, s);
   l.jn = l.g.road(l.j, l.n, s);

@@ -20,9 +20,7 @@ public class AddressReverseGeocodeTest {
 
     @BeforeClass
     public static void start() throws Exception {
-        KarvonTestKit.resetLog();
-        sample = KarvonTestKit.sampleDir();
-        karvon.InitializeApi(sample.toString());
+        sample = KarvonTestKit.startOnSample(karvon);
         Karvon.setListener(orders);
     }
 

@@ -22,9 +22,7 @@ public class AddressSearchTest {
 
     @BeforeClass
     public static void start() throws Exception {
-        KarvonTestKit.resetLog();
-        sample = KarvonTestKit.sampleDir();
-        karvon.InitializeApi(sample.toString());
+        sample = KarvonTestKit.startOnSample(karvon);
         // Names with Turkish letters, found through the engine itself.
         for (String letter : new String[] {"ç", "ş", "ğ", "ü", "ö", "ı"}) {
             for (AddressSearchResult.Item i : AddressTestKit.forced(address, letter).items) {

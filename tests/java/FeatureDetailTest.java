@@ -22,9 +22,7 @@ public class FeatureDetailTest {
 
     @BeforeClass
     public static void start() throws Exception {
-        KarvonTestKit.resetLog();
-        sample = KarvonTestKit.sampleDir();
-        karvon.InitializeApi(sample.toString());
+        sample = KarvonTestKit.startOnSample(karvon);
         Karvon.setListener(orders);
     }
 

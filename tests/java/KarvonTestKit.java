@@ -1,6 +1,7 @@
 import static org.junit.Assert.assertTrue;
 import static org.junit.Assert.fail;
 
+import com.pelistrom.duvaruveriduzivava.Karvon;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
@@ -90,6 +91,14 @@ final class KarvonTestKit {
         assertTrue("no sample province at " + p + " (built with the project)", Files.isDirectory(p));
         assertTrue("sample province at " + p + " has no \"network\"", Files.exists(p.resolve("network")));
         return p;
+    }
+
+    /** Empties the log and starts the engine on the sample province; returns its folder. */
+    static Path startOnSample(Karvon karvon) throws IOException {
+        resetLog();
+        Path sample = sampleDir();
+        karvon.InitializeApi(sample.toString());
+        return sample;
     }
 
     /** The sample province's entries as links in a fresh folder, less the named ones. */

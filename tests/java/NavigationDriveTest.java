@@ -31,15 +31,8 @@ public class NavigationDriveTest {
 
     @BeforeClass
     public static void start() throws Exception {
-        KarvonTestKit.resetLog();
-        karvon.InitializeApi(KarvonTestKit.sampleDir().toString());
+        KarvonTestKit.startOnSample(karvon);
         karvon.SetBackgroundMode();
-    }
-
-    private static float[] route(double[] from, double[] to) {
-        return nav.StartAndGetResult((float) NavigationTestKit.lon(from[0]), (float) NavigationTestKit.lat(from[1]),
-                                     (float) NavigationTestKit.lon(to[0]), (float) NavigationTestKit.lat(to[1]), true,
-                                     false, false);
     }
 
     private static List<NavigationTestKit.Fix> drive(List<double[]> positions) {
@@ -160,7 +153,7 @@ public class NavigationDriveTest {
 
     @Test
     public void throughTheRoundaboutOverTheBridgeAndThroughBothTunnels() throws Exception {
-        float[] line = route(TOWN_START, ORAN_TARGET);
+        float[] line = NavigationTestKit.route(nav, TOWN_START, ORAN_TARGET);
         assertLineJoins(line, TOWN_START, ORAN_TARGET);
         float total = nav.GetNavStateTotalLengthOfRoute();
         assertTrue(total > 3500 && total < 5000);
@@ -173,7 +166,7 @@ public class NavigationDriveTest {
 
     @Test
     public void aDetourOffTheRouteReroutesOnceAndCarriesOn() throws Exception {
-        float[] line = route(TOWN_START, ORAN_TARGET);
+        float[] line = NavigationTestKit.route(nav, TOWN_START, ORAN_TARGET);
         assertLineJoins(line, TOWN_START, ORAN_TARGET);
         List<double[]> positions = NavigationTestKit.along(line, 20);
         // On Dikmen Caddesi, between the motorway and the first tunnel, the car leaves
@@ -210,7 +203,7 @@ public class NavigationDriveTest {
 
     @Test
     public void offTheMotorwayByTheRampThenThroughTheTunnels() throws Exception {
-        float[] line = route(MOTORWAY_START, ORAN_TARGET);
+        float[] line = NavigationTestKit.route(nav, MOTORWAY_START, ORAN_TARGET);
         assertLineJoins(line, MOTORWAY_START, ORAN_TARGET);
         List<NavigationTestKit.Fix> drive = drive(NavigationTestKit.along(line, 20));
         assertOnRoute(drive, 0, drive.size() - 2);

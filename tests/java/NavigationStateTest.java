@@ -28,15 +28,8 @@ public class NavigationStateTest {
 
     @BeforeClass
     public static void start() throws Exception {
-        KarvonTestKit.resetLog();
-        karvon.InitializeApi(KarvonTestKit.sampleDir().toString());
+        KarvonTestKit.startOnSample(karvon);
         karvon.SetBackgroundMode();
-    }
-
-    private static float[] route(double[] from, double[] to) {
-        return nav.StartAndGetResult((float) NavigationTestKit.lon(from[0]), (float) NavigationTestKit.lat(from[1]),
-                                     (float) NavigationTestKit.lon(to[0]), (float) NavigationTestKit.lat(to[1]), true,
-                                     false, false);
     }
 
     private static void assertDefaultAnswer(NavigationCommandV2 c) {
@@ -74,7 +67,7 @@ public class NavigationStateTest {
 
     @Test
     public void b_stopReleasesTheRouteButTheStateKeepsItsCopies() {
-        float[] line = route(A, B);
+        float[] line = NavigationTestKit.route(nav, A, B);
         assertTrue(line.length >= 4);
         float total = nav.GetNavStateTotalLengthOfRoute();
         assertTrue(total > 0);
@@ -103,13 +96,13 @@ public class NavigationStateTest {
 
     @Test
     public void c_aNewRouteReplacesTheOneHeld() {
-        route(A, C);
+        NavigationTestKit.route(nav, A, C);
         float alone = nav.GetNavStateTotalLengthOfRoute();
         nav.Stop();
-        route(A, B);
+        NavigationTestKit.route(nav, A, B);
         assertTrue(nav.GetNavStateTotalLengthOfRoute() > 0);
         // Started again without Stop: only the new route is held.
-        float[] line = route(A, C);
+        float[] line = NavigationTestKit.route(nav, A, C);
         assertEquals(alone, nav.GetNavStateTotalLengthOfRoute(), 0f);
         double length = 0;
         for (int i = 0; i + 3 < line.length; i += 2)
@@ -120,11 +113,11 @@ public class NavigationStateTest {
 
     @Test
     public void d_aRouteTheCallCouldNotBuildGivesAnEmptyLine() throws Exception {
-        assertTrue(route(A, B).length >= 4);
+        assertTrue(NavigationTestKit.route(nav, A, B).length >= 4);
         // Into Kirikkale: another province, refused.
         double[] kirikkale = {NavigationTestKit.R * Math.toRadians(33.50),
                               NavigationTestKit.R * Math.log(Math.tan(Math.PI / 4 + Math.toRadians(39.85) / 2))};
-        float[] refused = route(A, kirikkale);
+        float[] refused = NavigationTestKit.route(nav, A, kirikkale);
         assertEquals(0, refused.length);
         assertTrue(KarvonTestKit.count(KarvonTestKit.logLines(),
                                        "Iller Arasi Navigasyon Bu Versiyonda Desteklenmemektedir") >= 1);

@@ -26,6 +26,12 @@ final class NavigationTestKit {
     /** A sample place by its local metres. */
     static double[] local(double lx, double ly) { return new double[] {CENTRE_X + lx, CENTRE_Y + ly}; }
 
+    /** Starts the fastest route between two places given in metres; returns its line. */
+    static float[] route(Navigation nav, double[] from, double[] to) {
+        return nav.StartAndGetResult((float) lon(from[0]), (float) lat(from[1]), (float) lon(to[0]), (float) lat(to[1]),
+                                     true, false, false);
+    }
+
     static final int MC_DONEL_ADA = 23, MC_D1 = 24, MC_UST_GECITTEN = 41, MC_SAGA_BAGLANTI = 42;
     static final int MC_TUNELE_GIRIYORSUNUZ = 44, MC_TUNELDEN_SONRA = 46, MC_SONRA = 37, MC_BOYUNCA = 49;
     static final int MC_HEDEFINIZE_ULASACAKSINIZ = 21, MC_HEDEFINIZE_ULASTINIZ = 22, MC_DUZ_GIDIN = 48;

@@ -14,9 +14,7 @@ public class StartupTest {
 
     @BeforeClass
     public static void start() throws Exception {
-        KarvonTestKit.resetLog();
-        sample = KarvonTestKit.sampleDir();
-        karvon.InitializeApi(sample.toString());
+        sample = KarvonTestKit.startOnSample(karvon);
     }
 
     @Test

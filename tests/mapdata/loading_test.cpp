@@ -206,14 +206,6 @@ std::string writeFolder(const std::string& name, const std::map<std::string, byt
   return dir;
 }
 
-void load(const std::string& dir) {
-  mapfiles::reset_for_tests();
-  string folder;
-  _string_new(&folder, "%s", dir.c_str());
-  loadMapFiles(folder);
-  free(folder.text);
-}
-
 std::vector<int32_t> query(treedescriptor t, vector4 box = EVERYWHERE) {
   intlist l = rTree(box, t);
   std::vector<int32_t> out(l.array, l.array + l.used);
@@ -251,7 +243,7 @@ int32_t parentOf(orderitem o) {
 TEST(Loading, CompleteFolder) {
   testkit::capture_log();
   auto files = folderFiles();
-  load(writeFolder("complete", files));
+  mapfiles::load_for_tests(writeFolder("complete", files).c_str());
   EXPECT_EQ(global_is_building_file_exists, 1);
   EXPECT_TRUE(testkit::log_contains("Building loaded "));
   EXPECT_TRUE(testkit::log_contains("Network loaded "));
@@ -313,7 +305,7 @@ TEST(Loading, MissingBuildingFileTurnsBuildingsOff) {
   testkit::capture_log();
   auto files = folderFiles();
   files.erase("building2");
-  load(writeFolder("nobuilding", files));
+  mapfiles::load_for_tests(writeFolder("nobuilding", files).c_str());
   EXPECT_EQ(global_is_building_file_exists, 0);
   EXPECT_TRUE(testkit::log_contains("Building not loaded"));
   EXPECT_EQ(bMap, nullptr);
@@ -352,7 +344,7 @@ TEST(Loading, DamagedFolderStartsAndRefuses) {
   // The density header claims more cells than it holds.
   le(files["densitymap"], 16, 4, 1000);
 
-  load(writeFolder("damaged", files));  // completes
+  mapfiles::load_for_tests(writeFolder("damaged", files).c_str());  // completes
   EXPECT_TRUE(testkit::log_contains("nodes_v2 could not be opened"));
   EXPECT_TRUE(testkit::log_contains("poi is shorter than its header"));
   EXPECT_TRUE(testkit::log_contains("section 3"));
@@ -388,7 +380,7 @@ TEST(Loading, DamagedFolderStartsAndRefuses) {
 
 TEST(Loading, EmptyDataFolder) {
   testkit::capture_log();
-  load(writeFolder("empty", {}));
+  mapfiles::load_for_tests(writeFolder("empty", {}).c_str());
   EXPECT_TRUE(testkit::log_contains("Building not loaded"));
   EXPECT_TRUE(testkit::log_contains("network could not be opened"));
   EXPECT_FALSE(testkit::log_contains("Network loaded"));

@@ -35,13 +35,13 @@ std::string sample_folder() {
 }
 
 std::string large_folder() {
-  const std::string folder = std::string(KARVON_BUILD_DIR) + "/route-province-" + std::to_string(kLargeBlocks);
+  const std::string folder = routepairs::generated_folder(KARVON_BUILD_DIR, kLargeBlocks);
   return routepairs::ensure_province(KARVON_MAPGEN, folder, kLargeBlocks) ? folder : std::string();
 }
 
 bool load(const std::string& folder) {
   if (folder.empty()) return false;
-  routepairs::load_folder(folder);
+  mapfiles::load_for_tests(folder.c_str());
   initializeNavigation();
   return numberOfNodes() > 0;
 }

@@ -75,11 +75,7 @@ struct graph {
     opt.fanout = 4;
     std::string error;
     ASSERT_TRUE(mapwriter::writeDataFolder(in, folder, opt, &res, &error)) << error;
-    mapfiles::reset_for_tests();
-    string path{};
-    _string_new(&path, "%s", folder.c_str());
-    loadMapFiles(path);
-    std::free(path.text);
+    mapfiles::load_for_tests(folder.c_str());
     initializeNavigation();
   }
 };

@@ -23,9 +23,7 @@ const std::string kSample = std::string(KARVON_BUILD_DIR) + "/sample/";
 
 bool load_sample() {
   if (!testkit::read_file(kSample + "network").size()) return false;
-  string path = text_of(kSample);
-  loadMapFiles(path);
-  std::free(path.text);
+  mapfiles::load_for_tests(kSample.c_str());
   return numberOfNetworkNameIndexItem > 0;
 }
 

@@ -45,10 +45,7 @@ inline mapwriter::result load_folder(const mapwriter::mapinput& in, const std::s
   const std::string folder = testkit::temp_dir(tag) + "/";
   mapwriter::options opt;
   EXPECT_TRUE(mapwriter::writeDataFolder(in, folder, opt, &res, &error)) << error;
-  string path;
-  _string_new(&path, "%s", folder.c_str());
-  loadMapFiles(path);
-  std::free(path.text);
+  mapfiles::load_for_tests(folder.c_str());
   return res;
 }
 

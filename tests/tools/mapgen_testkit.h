@@ -1,6 +1,6 @@
-// Helpers for the tests of generated data folders: loading a folder as start-up does,
-// distinct tree entries, the checks of graph consistency over a whole folder, the
-// counts the store decodes, and running mapgen.
+// Helpers for the tests of written and generated data folders: tree queries and their
+// distinct entries, the checks of graph consistency over a whole folder, the counts
+// the store decodes, and running mapgen. (mapfiles::load_for_tests loads a folder.)
 #pragma once
 
 #include <cmath>
@@ -36,15 +36,6 @@ namespace mgtest {
 inline const vector4 EVERYWHERE = {-1, -1, 16777216, 16777216};
 
 inline std::string sample_dir() { return std::string(KARVON_BUILD_DIR) + "/sample/"; }
-
-// Forgets whatever was loaded and loads the folder's fourteen files.
-inline void load_folder(const std::string& dir) {
-  mapfiles::reset_for_tests();
-  string folder;
-  _string_new(&folder, "%s", (dir.back() == '/' ? dir : dir + "/").c_str());
-  loadMapFiles(folder);
-  free(folder.text);
-}
 
 inline std::vector<int32_t> query(treedescriptor t, vector4 box = EVERYWHERE) {
   intlist l = rTree(box, t);

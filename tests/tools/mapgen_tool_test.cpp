@@ -194,7 +194,7 @@ TEST(MapgenTool, ABlockProvinceLoadsCleanlyAndIsConsistent) {
   std::string out = mgtest::run_mapgen("--blocks 60 --no-tiles " + dir, &status);
   ASSERT_EQ(status, 0) << out;
   testkit::capture_log();
-  mgtest::load_folder(dir);
+  mapfiles::load_for_tests(dir.c_str());
   EXPECT_TRUE(mgtest::only_load_lines(testkit::log_lines()));
   for (const std::string& p : mgtest::graph_problems()) ADD_FAILURE() << p;
   std::map<std::string, long long> printed = mgtest::printed_counts(out), decoded = mgtest::decoded_counts(dir);
@@ -232,7 +232,7 @@ TEST(MapgenTool, SmallBlockProvincesWithoutMotorwayOrRiverLoadCleanly) {
     ASSERT_EQ(status, 0) << out;
     testkit::capture_log();
     std::string logBefore = testkit::read_file(testkit::capture_log());
-    mgtest::load_folder(dir);
+    mapfiles::load_for_tests(dir.c_str());
     std::string logged = testkit::read_file(testkit::capture_log()).substr(logBefore.size());
     EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 2) << n << ":\n" << logged;
     for (const std::string& p : mgtest::graph_problems()) ADD_FAILURE() << n << ": " << p;
@@ -252,7 +252,7 @@ TEST(MapgenTool, Blocks300GivesHalfAMillionRoadsAndLoadsCleanly) {
   std::map<std::string, long long> printed = mgtest::printed_counts(out);
   EXPECT_GE(printed["roads"], 500000);
   testkit::capture_log();
-  mgtest::load_folder(dir);
+  mapfiles::load_for_tests(dir.c_str());
   EXPECT_TRUE(mgtest::only_load_lines(testkit::log_lines()));
   EXPECT_EQ(numberOfNodes(), printed["nodes"]);
   fs::remove_all(dir);

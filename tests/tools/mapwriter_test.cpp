@@ -21,13 +21,15 @@
 #include "mapdata/tables.h"
 #include "mapdata/units.h"
 #include "tests/common/testkit.h"
+#include "tests/tools/mapgen_testkit.h"
 #include "tools/mapwriter/mapwriter.h"
 
 using mapwriter::ipoint;
+using mgtest::EVERYWHERE;
+using mgtest::query;
 
 namespace {
 
-const vector4 EVERYWHERE = {-1, -1, 16777216, 16777216};
 constexpr int32_t X0 = 3250000, Y0 = 4650000;
 
 // Writes the folder and loads it as start-up does.
@@ -37,11 +39,7 @@ mapwriter::result writeAndLoad(const mapwriter::mapinput& in, const std::string&
   std::string error;
   std::string dir = testkit::temp_dir(name) + "/";
   EXPECT_TRUE(mapwriter::writeDataFolder(in, dir, opt, &res, &error)) << error;
-  mapfiles::reset_for_tests();
-  string folder;
-  _string_new(&folder, "%s", dir.c_str());
-  loadMapFiles(folder);
-  free(folder.text);
+  mapfiles::load_for_tests(dir.c_str());
   return res;
 }
 
@@ -51,13 +49,6 @@ std::vector<ipoint> decoded(geometry g) {
     out.push_back(ipoint{static_cast<int32_t>(g.array[i].x), static_cast<int32_t>(g.array[i].y)});
   }
   _geometry_free(&g);
-  return out;
-}
-
-std::vector<int32_t> query(treedescriptor t, vector4 box = EVERYWHERE) {
-  intlist l = rTree(box, t);
-  std::vector<int32_t> out(l.array, l.array + l.used);
-  _intlist_free(&l);
   return out;
 }
 

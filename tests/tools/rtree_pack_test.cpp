@@ -10,10 +10,12 @@
 #include "core/list.h"
 #include "mapdata/layout.h"
 #include "mapdata/rtree.h"
+#include "tests/tools/mapgen_testkit.h"
 #include "tools/mapwriter/mapwriter.h"
 
 using mapwriter::ibox;
 using mapwriter::rtreeentry;
+using mgtest::query;
 
 namespace {
 
@@ -61,13 +63,6 @@ std::vector<int32_t> bruteForce(const std::vector<rtreeentry>& entries, const ma
     if (!strictlyMeets(box, q)) continue;
     for (uint32_t i : leaf) out.push_back(static_cast<int32_t>(entries[i].value));
   }
-  return out;
-}
-
-std::vector<int32_t> query(const treedescriptor& t, vector4 q) {
-  intlist l = rTree(q, t);
-  std::vector<int32_t> out(l.array, l.array + l.used);
-  _intlist_free(&l);
   return out;
 }
 

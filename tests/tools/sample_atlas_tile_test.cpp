@@ -93,7 +93,7 @@ TEST(SampleAtlas, EverySpriteTheEngineUsesHasADrawnRectangleInsideTheAtlas) {
   EXPECT_EQ(im.channels, 4);
   // Road caps, GPS, route caps, start and destination, and every POI category of the data.
   std::set<int> used{100, 101, 103, 104, 106, 108, 125, 126};
-  mgtest::load_folder(dir);
+  mapfiles::load_for_tests(dir.c_str());
   for (int32_t p : mgtest::distinct(poi)) used.insert(50 + readPoi(p).category);
   for (int i = 0; i < 16; ++i) used.insert(i);  // plain pins for the host's markers
   for (int index : used) {
@@ -136,7 +136,7 @@ TEST(SampleAtlas, EveryGlyphOfTheNamesAndTheTurkishAlphabetIsInTheGlyphAtlas) {
   for (int c : {0xC7, 0xE7, 0xD0, 0xF0, 0xD6, 0xF6, 0xDC, 0xFC, 0xDD, 0xFD, 0xDE, 0xFE, 0xC2, 0xE2, 0xCE, 0xEE, 0xDB, 0xFB})
     needed.insert(c);
   // Road labels lay out every byte of the road names.
-  mgtest::load_folder(dir);
+  mapfiles::load_for_tests(dir.c_str());
   for (int32_t i = 0; i < numberOfNameIndexItems(NAME_FILE_NETWORK); ++i) {
     namerecordview v = readNameRecordView(NAME_FILE_NETWORK, readNameIndexEntry(NAME_FILE_NETWORK, i).nameOffset);
     for (int32_t k = 0; k < v.length; ++k) needed.insert(v.text[k]);

@@ -14,7 +14,7 @@ class SampleFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     testkit::capture_log();
-    mgtest::load_folder(mgtest::sample_dir());
+    mapfiles::load_for_tests(mgtest::sample_dir().c_str());
   }
 };
 

@@ -65,15 +65,9 @@ double mg_length(const std::vector<ipoint>& pts) {
   return l;
 }
 
+// No point gives the inverted box, which meets nothing.
 ibox mg_bounds(const std::vector<ipoint>& pts) {
-  ibox b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-  for (const ipoint& p : pts) {
-    b.minx = std::min(b.minx, p.x);
-    b.miny = std::min(b.miny, p.y);
-    b.maxx = std::max(b.maxx, p.x);
-    b.maxy = std::max(b.maxy, p.y);
-  }
-  return b;
+  return pts.empty() ? ibox{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN} : mapwriter::boundsOf(pts);
 }
 
 std::vector<ipoint> mg_rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {

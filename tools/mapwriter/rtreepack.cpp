@@ -50,6 +50,20 @@ std::vector<std::vector<uint32_t>> tile(const std::vector<ibox>& boxes, size_t f
   return out;
 }
 
+// One level of nodes over the items below it (entries, or the nodes one level down),
+// each node the union of its group's boxes.
+std::vector<packnode> packLevel(const std::vector<ibox>& boxes, size_t fanout) {
+  std::vector<packnode> level;
+  for (auto& group : tile(boxes, fanout)) {
+    packnode n;
+    n.box = boxes[group[0]];
+    for (uint32_t i : group) n.box = unite(n.box, boxes[i]);
+    n.children = std::move(group);
+    level.push_back(std::move(n));
+  }
+  return level;
+}
+
 uint32_t clamp24(int32_t v) {
   if (v < 0) return 0;
   if (static_cast<uint32_t>(v) > U24_MAX) return U24_MAX;
@@ -84,14 +98,7 @@ bool packRTree(const std::vector<rtreeentry>& entries, int32_t fanout, int32_t m
   {
     std::vector<ibox> boxes;
     for (const rtreeentry& e : entries) boxes.push_back(e.box);
-    std::vector<packnode> leaves;
-    for (auto& group : tile(boxes, static_cast<size_t>(fanout))) {
-      packnode n;
-      n.box = boxes[group[0]];
-      for (uint32_t i : group) n.box = unite(n.box, boxes[i]);
-      n.children = std::move(group);
-      leaves.push_back(std::move(n));
-    }
+    std::vector<packnode> leaves = packLevel(boxes, static_cast<size_t>(fanout));
     if (leaves.empty()) leaves.push_back(packnode{ibox{0, 0, 0, 0}, {}, 0});
     levels.push_back(std::move(leaves));
   }
@@ -99,15 +106,7 @@ bool packRTree(const std::vector<rtreeentry>& entries, int32_t fanout, int32_t m
     const std::vector<packnode>& below = levels.back();
     std::vector<ibox> boxes;
     for (const packnode& n : below) boxes.push_back(n.box);
-    std::vector<packnode> level;
-    for (auto& group : tile(boxes, static_cast<size_t>(fanout))) {
-      packnode n;
-      n.box = boxes[group[0]];
-      for (uint32_t i : group) n.box = unite(n.box, boxes[i]);
-      n.children = std::move(group);
-      level.push_back(std::move(n));
-    }
-    levels.push_back(std::move(level));
+    levels.push_back(packLevel(boxes, static_cast<size_t>(fanout)));
     if (static_cast<int32_t>(levels.size()) > RTREE_MAX_DEPTH) {
       if (error) *error = "R-tree would need more than 7 levels: raise the fan-out";
       return false;
