@@ -40,7 +40,10 @@ final class KarvonTestKit {
     static List<String> logLines() throws IOException {
         List<String> lines = new ArrayList<>();
         if (!Files.exists(logFile())) return lines;
-        for (String line : Files.readAllLines(logFile(), StandardCharsets.UTF_8)) {
+        // The engine logs Java's modified UTF-8 as it came: decode leniently.
+        String text = new String(Files.readAllBytes(logFile()), StandardCharsets.UTF_8);
+        for (String line : text.split("\n", -1)) {
+            if (line.isEmpty()) continue;
             int colon = line.indexOf(": ");
             lines.add(colon < 0 ? line : line.substring(colon + 2));
         }
