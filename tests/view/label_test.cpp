@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -256,6 +257,59 @@ TEST_F(Labels, StraightCustomerLabelIsCentredOnItsPoint) {
   ASSERT_EQ(nuvetLabelVertices.vert.used, 16);
   expectCorners(nuvetLabelVertices, 0, {104, 62, 104, 50, 94, 50, 94, 62});
   EXPECT_EQ(indices(nuvetLabelVertices.indices), (std::vector<int>{0, 2, 3, 0, 1, 2, 4, 6, 7, 4, 5, 6}));
+}
+
+}  // namespace
+
+namespace {
+
+void patchByte(const std::string& path, uint64_t at, uint8_t value) {
+  FILE* f = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(f, nullptr) << path;
+  ASSERT_EQ(std::fseek(f, static_cast<long>(at), SEEK_SET), 0);
+  ASSERT_EQ(std::fputc(value, f), value);
+  std::fclose(f);
+}
+
+// In the farthest label bucket an unnamed road is passed over before its key is
+// looked at, while a named road whose name has no bytes still records its key.
+TEST_F(Labels, KeysOfUnnamedAndEmptyNamedRoads) {
+  setGlyph('F', 1, 1, 12, 12);
+  setGlyph('G', 1, 1, 12, 12);
+  // Names of 121 bytes, each on one road: records of 128 bytes (1 + 121 + 2 + 4), so the
+  // first and the third name offsets share their low byte.
+  const std::string a(121, 'F'), b = std::string(120, 'F') + "G", c = std::string(119, 'F') + "GG",
+                    d = std::string(118, 'F') + "GGG";
+  auto longRoad = [](const std::string& name, int32_t unit, int32_t row) {
+    mapwriter::road r = road(3, name, unit, row);
+    r.points[1].x = X0 + 1000;
+    return r;
+  };
+  mapwriter::mapinput in;
+  in.roads = {
+      longRoad(a, 7, 0),  // its name record is emptied below
+      longRoad(b, 7, 1),  // another key
+      longRoad(c, 7, 2),  // the key of row 0
+      longRoad("", 9, 3), // unnamed; its byte 15 is set to the low byte of the next name
+      longRoad(d, 9, 4),
+  };
+  mapwriter::result res;
+  std::string error;
+  const std::string folder = testkit::temp_dir("label-keys") + "/";
+  ASSERT_TRUE(mapwriter::writeDataFolder(in, folder, {}, &res, &error)) << error;
+  const int32_t offA = res.roadNameOffsets.at(a), offB = res.roadNameOffsets.at(b), offC = res.roadNameOffsets.at(c);
+  ASSERT_EQ(offA & 0xFF, offC & 0xFF);
+  ASSERT_NE(offA & 0xFF, offB & 0xFF);
+  mapfiles::load_for_tests(folder.c_str());
+  patchByte(folder + "networkAdress", uint64_t{OFFSET_NETWORK_NAME_FILE} + static_cast<uint64_t>(offA), 0);
+  const uint64_t unnamedAt = 72 + static_cast<uint64_t>(res.roadPositions.at(3).at(0));
+  patchByte(folder + "network", unnamedAt + 15, static_cast<uint8_t>(res.roadNameOffsets.at(d) & 0xFF));
+  mapfiles::load_for_tests(folder.c_str());
+
+  getLabels(X0 - 500, Y0 - 500, X0 + 1500, Y0 + 1000, 5, 3.2f);
+  EXPECT_EQ(labelledRows(5), (std::multiset<int>{1, 4}));
+  getLabels(X0 - 500, Y0 - 500, X0 + 1500, Y0 + 1000, 5, 2.1f);
+  EXPECT_EQ(labelledRows(5), (std::multiset<int>{1, 2, 4}));
 }
 
 }  // namespace
