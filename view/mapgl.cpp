@@ -1,7 +1,6 @@
 #include "view/mapgl.h"
 
 #include <cmath>
-#include <cstring>
 #include <initializer_list>
 #include <limits>
 
