@@ -374,6 +374,21 @@ TEST(ScreenWorldHelpers, AxisAngleRotation) {
   EXPECT_EQ(mat4_setRotate(nullptr, 1, 0, 0, 1), nullptr);
 }
 
+TEST(ScreenWorldHelpers, MatrixLoggersWriteRowsInStorageOrder) {
+  testkit::capture_log();
+  float m[16];
+  for (int k = 0; k < 16; k++) m[k] = static_cast<float>(k);
+  printMat4(m);
+  mat4_str(m);
+  const std::vector<std::string> lines = testkit::log_lines();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "0.000000  1.000000  2.000000  3.000000  ");
+  EXPECT_EQ(lines[3], "12.000000  13.000000  14.000000  15.000000  ");
+  EXPECT_EQ(lines[4],
+            "\\n\\n0.000000, 1.000000, 2.000000, 3.000000 \\n4.000000, 5.000000, 6.000000, 7.000000\\n"
+            "8.000000, 9.000000, 10.000000, 11.000000\\n12.000000, 13.000000, 14.000000, 15.000000");
+}
+
 // A host thread changes the camera while another reads snapshots, as a frame does. A
 // snapshot is consistent when its box is the one its own camera gives. The refresh
 // reads the camera too, which works only while no camera lock is held.
