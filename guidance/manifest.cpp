@@ -214,8 +214,10 @@ bool buildManifest(const pathstep* steps, int32_t stepCount, int32_t startingFro
   releaseManifest();
   clearNavigationVertices();
   global_manifestCalculated_NEW = 0;
-  // A new route: no remaining length has been seen on it yet.
+  // A new route: no remaining length has been seen on it yet, and no speed warning
+  // was given on it.
   global_last_min_distance_to_target = -1;
+  global_Manifest_NEW.lastSpeedWarningClock = -1;
   if (!steps || stepCount < 1) {
     LOGI("manifest: the best path has no step\n");
     return false;
