@@ -5,14 +5,16 @@
 #include <spatialite.h>
 
 #include "platform/android_log.h"
+#include "render/custom_layer_setup.h"
 
 extern "C" void setupScene(int, int) {
   spatialite_init(0);
   LOGI("SQLite version: %s\n", sqlite3_libversion());
   LOGI("SpatiaLite version: %s\n", spatialite_version());
-  // The user-layer containers, tile visit order, viewport, projection, shader
-  // programs, starting camera and first view refresh are set up here once the
-  // renderer exists.
+  // The user-layer queries of the first view refresh below rely on these.
+  createCustomLayerContainers();
+  // The tile visit order, viewport, projection, shader programs, starting camera and
+  // first view refresh are set up here once the renderer exists.
 }
 
 extern "C" void updateScene() {}
