@@ -486,7 +486,9 @@ TEST_F(UserLayerTest, FailingLayerIsLoggedAndThePassGoesOn) {
 TEST_F(UserLayerTest, DisabledLayerIsStillQueried) {
   const std::string path = smallDatabase();
   ASSERT_EQ(addMarker(path, "m", "t"), 1);
-  setEnabledCustomLayer(S("m"), kCustomLayerTypeMarker, 0);
+  string name = S("m");
+  setEnabledCustomLayer(name, kCustomLayerTypeMarker, 0);
+  std::free(name.text);
   EXPECT_EQ(CustomMarkerLayers.layers.array[0].enabled, 0);
   runPass(1000);
   EXPECT_EQ(fids_of("m").size(), 5u);
