@@ -477,7 +477,12 @@ int32_t customLayerFilterIsSound(const char* filter, const char** reason) {
 }
 
 int32_t getDatabaseHandle(string path) {
-  if (!path.text) _string_new(&path, "%s", "");
+  if (!path.text || !path.text[0]) {
+    // SQLite would open a private temporary database for it, holding a slot for nothing.
+    LOGI("cannot open '%s': %s\n", "", "no database path given");
+    std::free(path.text);
+    return -1;
+  }
   for (int32_t i = 0; i < databasePathList.used; i++) {
     if (_string_equals(databasePathList.array[i], path.text)) {
       std::free(path.text);

@@ -164,8 +164,8 @@ extern const polyline_layer_list_module cplll;
 extern const polygon_layer_list_module cpgll;
 
 // ---- databases ----
-// The index of an open connection for the path, or -1 (logged) when it cannot be
-// opened or the handle table is full. Takes over the path's text: kept in
+// The index of an open connection for the path, or -1 (logged) when it is empty, cannot
+// be opened or the handle table is full. Takes over the path's text: kept in
 // databasePathList or released.
 int32_t getDatabaseHandle(string path);
 

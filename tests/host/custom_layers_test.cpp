@@ -278,6 +278,13 @@ TEST_F(UserLayerTest, FailedOpenKeepsNoIndex) {
   EXPECT_EQ(databasePathList.used, 1);
 }
 
+TEST_F(UserLayerTest, EmptyPathOpensNothing) {
+  EXPECT_EQ(addMarker("", "m", "t"), 0);
+  EXPECT_TRUE(testkit::log_contains("cannot open '': no database path given"));
+  EXPECT_EQ(countLines("Burda1fasdf"), 0u);
+  EXPECT_EQ(databasePathList.used, 0);
+}
+
 TEST_F(UserLayerTest, TwentyFirstPathIsRefused) {
   const std::string path = smallDatabase();
   EXPECT_EQ(addMarker(path, "m0", "t"), 1);
