@@ -385,6 +385,12 @@ TEST_F(UserLayerTest, ZoomBoundsAreExclusive) {
   EXPECT_TRUE(fids_of("atMin").empty());
   EXPECT_TRUE(fids_of("atMax").empty());
   EXPECT_EQ(countLines("SELECT AsText(GEOMETRY) AS geom, * FROM \"t\" WHERE 1 AND OGC_FID IN"), 1u);
+  // Logged whole, with the drawn box in degrees as it was bound.
+  char numbers[160];
+  std::snprintf(numbers, sizeof numbers, "MATCH RTreeIntersects(%.15g, %.15g, %.15g, %.15g)) LIMIT 100",
+                static_cast<double>(lo_.x), static_cast<double>(lo_.y), static_cast<double>(hi_.x),
+                static_cast<double>(hi_.y));
+  EXPECT_TRUE(testkit::log_contains(numbers)) << numbers;
   runPass(1000.3f);  // 4001.2 truncates to 4001: "in" leaves, "atMin" comes in
   EXPECT_TRUE(fids_of("in").empty());
   EXPECT_EQ(fids_of("atMin").size(), 5u);
