@@ -11,10 +11,12 @@
 #include <spatialite.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/coordinate.h"
@@ -548,6 +550,32 @@ TEST_F(UserLayerTest, SecondGlSetUpForgetsLayersAndClosesTheirConnections) {
   EXPECT_EQ(CustomMarkerLayers.layers.array[0].database, 0);
   runPass(1000);
   EXPECT_EQ(fids_of("m").size(), 5u);
+}
+
+TEST_F(UserLayerTest, RegistrationAndRemovalWaitForARunningPass) {
+  // The pass a toggle forces runs without the reader lock; the lists' own lock keeps
+  // registrations from growing or shifting a list under it.
+  const std::string path = smallDatabase();
+  std::atomic<bool> done{false};
+  std::thread pass([&] {
+    while (!done) {
+      cameraHeight = 1000;
+      currentDrawnBox = kDrawnBox;
+      readCustomLayerData();
+    }
+  });
+  for (int round = 0; round < 40; round++) {
+    for (int i = 0; i < 9; i++) EXPECT_EQ(addMarker(path, "n" + std::to_string(i), "t"), 1);
+    for (int i = 0; i < 9; i++) {
+      string name = S("n" + std::to_string(i));
+      removeCustomLayer(name, kCustomLayerTypeMarker);
+      std::free(name.text);
+    }
+  }
+  done = true;
+  pass.join();
+  EXPECT_EQ(CustomMarkerLayers.layers.used, 0);
+  EXPECT_EQ(countLines("SELECT Marker error"), 0u);
 }
 
 TEST(UserLayerBeforeSetUp, RegistrationIsRefusedAndThePassDoesNothing) {
