@@ -103,7 +103,7 @@ void list_free(L* l) {
   *l = L{};
 }
 
-// False (logged, the record's texts released) when the list cannot grow.
+// False (logged) when the list cannot grow; the record's texts then stay the caller's.
 template <class L>
 bool list_add(L* l, record_t<L> r) {
   if (!l) return false;
@@ -112,7 +112,6 @@ bool list_add(L* l, record_t<L> r) {
     auto* grown = static_cast<record_t<L>*>(std::realloc(l->array, sizeof(record_t<L>) * static_cast<size_t>(capacity)));
     if (!grown) {
       LOGI("User-layer list cannot grow to %d records; layer '%s' dropped\n", capacity, text_of(r.name));
-      release_texts(&r);
       return false;
     }
     l->array = grown;
@@ -276,20 +275,14 @@ int32_t register_layer(typename K::record w, string path) {
     error = sqlite3_mprintf("%s", sqlite3_errmsg(db));
     sqlite3_finalize(st);
   }
+  // Once the row was seen the layer is in its list and the texts are the list's.
   const bool added = K::list()->used > before;
-  if (rc != SQLITE_OK) {
-    LOGI("SELECT error: %s\n", error ? error : sqlite3_errstr(rc));
-    sqlite3_free(error);
-    if (!added) release_texts(&w);
-    return 0;
-  }
+  if (rc != SQLITE_OK && !added) LOGI("SELECT error: %s\n", error ? error : sqlite3_errstr(rc));
   sqlite3_free(error);
-  if (!added) {
-    LOGI("No such %s table with name '%s'", K::word, text_of(w.table));
-    release_texts(&w);
-    return 0;
-  }
-  return 1;
+  if (added) return 1;
+  if (rc == SQLITE_OK) LOGI("No such %s table with name '%s'", K::word, text_of(w.table));
+  release_texts(&w);
+  return 0;
 }
 
 // The table check's row: the working record joins its list.
@@ -408,7 +401,9 @@ extern "C" {
 
 CustomMarkerLayerList _marker_layer_list_new(CustomMarkerLayerList* l) { return list_new(l); }
 void _marker_layer_list_free(CustomMarkerLayerList* l) { list_free(l); }
-void _marker_layer_list_add(CustomMarkerLayerList* l, CustomMarkerLayer r) { list_add(l, r); }
+void _marker_layer_list_add(CustomMarkerLayerList* l, CustomMarkerLayer r) {
+  if (!list_add(l, r)) release_texts(&r);
+}
 void _marker_layer_list_set_enable(CustomMarkerLayerList* l, string name, uint8_t value) {
   list_set_enable(l, name, value);
 }
@@ -416,7 +411,9 @@ int32_t _marker_layer_list_removeByName(CustomMarkerLayerList* l, string name) {
 
 CustomPolylineLayerList _polyline_layer_list_new(CustomPolylineLayerList* l) { return list_new(l); }
 void _polyline_layer_list_free(CustomPolylineLayerList* l) { list_free(l); }
-void _polyline_layer_list_add(CustomPolylineLayerList* l, CustomPolylineLayer r) { list_add(l, r); }
+void _polyline_layer_list_add(CustomPolylineLayerList* l, CustomPolylineLayer r) {
+  if (!list_add(l, r)) release_texts(&r);
+}
 void _polyline_layer_list_set_enable(CustomPolylineLayerList* l, string name, uint8_t value) {
   list_set_enable(l, name, value);
 }
@@ -426,7 +423,9 @@ int32_t _polyline_layer_list_removeByName(CustomPolylineLayerList* l, string nam
 
 CustomPolygonLayerList _polygon_layer_list_new(CustomPolygonLayerList* l) { return list_new(l); }
 void _polygon_layer_list_free(CustomPolygonLayerList* l) { list_free(l); }
-void _polygon_layer_list_add(CustomPolygonLayerList* l, CustomPolygonLayer r) { list_add(l, r); }
+void _polygon_layer_list_add(CustomPolygonLayerList* l, CustomPolygonLayer r) {
+  if (!list_add(l, r)) release_texts(&r);
+}
 void _polygon_layer_list_set_enable(CustomPolygonLayerList* l, string name, uint8_t value) {
   list_set_enable(l, name, value);
 }

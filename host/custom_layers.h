@@ -116,7 +116,8 @@ extern sqlite3* databaseHandles[kCustomLayerDatabases];
 
 // ---- module tables of the three lists (same five slots) ----
 // new_: room for 8, used 0. free: releases the records' texts and the array, zeroes
-// the header. add: appends the record (the list takes over its texts), growing by 8.
+// the header. add: appends the record (the list takes over its texts, releasing them
+// when it cannot grow), growing by 8.
 // set_enable: `enabled` of the first record with the name. removeByName: removes the
 // last record with the name (its texts released, later records moved down): 1, or 0
 // when there is none.
