@@ -114,6 +114,20 @@ TEST(Triangulate, LargeOutlineNeedsNoStackArray) {
   EXPECT_EQ(t.triangles.size(), 6u * 2 * h);
 }
 
+TEST(Triangulate, HugeOutlineFailsWithoutExhaustingTheStack) {
+  // Four million copies of one point: every ear test fails at its first other vertex,
+  // so the walk gives up after 2n cheap tries. Its vertex order (16 MB) would not fit
+  // a thread's stack.
+  geometry g;
+  _geometry_new(&g);
+  const int32_t n = 4000000;
+  _geometry_expand(&g, n);
+  for (int32_t i = 0; i < n; i++) _geometry_add_unsafe(&g, 5, 5);
+  Triangulated t = triangulate(g);
+  EXPECT_EQ(t.result, 0);
+  EXPECT_TRUE(t.triangles.empty());
+}
+
 TEST(Triangulate, AreaAndPointInTriangle) {
   geometry g = line({{0, 0}, {4, 0}, {4, 3}, {0, 0}});
   EXPECT_DOUBLE_EQ(t_area(&g), 6);
