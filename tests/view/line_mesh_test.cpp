@@ -298,6 +298,32 @@ TEST_F(LineMesh, ThinLinesBoxesSquaresAndHeatCells) {
   _geometry_free(&one);
 }
 
+TEST(HeatCells, CellThatWouldPassIndex65535IsLeftOut) {
+  floatlist positions, colours;
+  ushortlist idx;
+  _floatlist_new(&positions);
+  _floatlist_new(&colours);
+  _ushortlist_new(&idx);
+  for (int32_t before : {65532, 65533}) {
+    _floatlist_clr(&positions);
+    _ushortlist_clr(&idx);
+    _floatlist_clr(&colours);
+    _floatlist_expand(&positions, 2 * before);
+    for (int32_t i = 0; i < 2 * before; i++) _floatlist_add_unsafe(&positions, 0);
+    _mapgl_generateHeatMapVertices(0, 1, 2, 3, vector4f{1, 1, 1, 1}, &positions, &idx, &colours);
+    if (before == 65532) {
+      EXPECT_EQ(indices(idx), (std::vector<int>{65532, 65534, 65535, 65532, 65533, 65534}));
+      EXPECT_EQ(colours.used, 16);
+    } else {
+      EXPECT_EQ(positions.used, 2 * before);
+      EXPECT_EQ(idx.used + colours.used, 0);
+    }
+  }
+  _floatlist_free(&positions);
+  _floatlist_free(&colours);
+  _ushortlist_free(&idx);
+}
+
 TEST(DirectionTest, EastToWestNeedsOneWholeMetre) {
   struct row {
     float endX;
