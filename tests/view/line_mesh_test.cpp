@@ -115,6 +115,16 @@ TEST_F(LineMesh, OffsetComesFromWholeMetreDifferences) {
   EXPECT_EQ(floats(lines), (std::vector<float>{2, 0, 2.4f, 10, -1.6f, 10, 2, 0, -2, 0, -1.6f, 10}));
 }
 
+TEST_F(LineMesh, OffsetIsDividedAndAddedInDouble) {
+  // (1, 1)-(2, 2), w = 3: A = B = 3 / sqrt(2), kept in double until each corner is
+  // stored. Rounding the offset to float first gives y -1.12132025 for the first
+  // corner; forming it all in float gives x 3.12132049.
+  _mapgl_singleCappedLineToTriangle(&lines, 1, 1, 2, 2, &caps, 3, 100);
+  EXPECT_EQ(floats(lines), (std::vector<float>{3.12132025f, -1.12132037f, 4.12132025f, -0.121320345f,
+                                               -0.121320345f, 4.12132025f, 3.12132025f, -1.12132037f,
+                                               -1.12132037f, 3.12132025f, -0.121320345f, 4.12132025f}));
+}
+
 TEST_F(LineMesh, LongSegmentKeepsItsNormal) {
   // 60 km: the squared whole-metre length passes 32 bits.
   _mapgl_singleCappedLineToTriangle(&lines, 3000000, 4500000, 3060000, 4500000, &caps, 5, 100);
