@@ -211,6 +211,8 @@ public class ConcurrentCallsTest {
             t.join(RUN_MILLIS + 120_000);
             assertFalse(t.getName() + " is still in the engine long after the run ended", t.isAlive());
         }
+        System.out.printf("calls: %d routes, %d guidance queries, %d searches, %d reverse geocodes%n", calls.get(ROUTE),
+                          calls.get(GUIDANCE), calls.get(SEARCH), calls.get(GEOCODE));
         List<String> seen = new ArrayList<>(faults);
         assertTrue(seen.size() + " faults, the first ones:\n  " + String.join("\n  ", seen.subList(0, Math.min(10, seen.size()))),
                    seen.isEmpty());
