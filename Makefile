@@ -43,8 +43,7 @@ asan-test: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900 -L unit
 
-# Every test of the plain build, then the native tests and the Java test of concurrent
-# calls (label unit there) again under ASan and UBSan.
+# Every test of the plain build, then the native tests again under ASan and UBSan.
 test: unit-test
 ifneq ($(SANITIZE),0)
 test: asan-test

@@ -30,13 +30,13 @@ string documentsFolderPath = {nullptr, 0, 0};
 string tileFolderName = {nullptr, 0, 0};
 
 // The five layer defaults hold from the start; the layer set-up at start-up sets them again.
-std::atomic<uint8_t> global_poi_enabled{1};
-std::atomic<uint8_t> global_landuse_enabled{1};
-std::atomic<uint8_t> global_building_enabled{1};
-std::atomic<uint8_t> global_2d_building_enabled{0};
-std::atomic<uint8_t> global_tile_enabled{1};
-std::atomic<uint8_t> global_rotation_enabled{1};
-std::atomic<float> global_pick_threshold_multiplier{0.15f};
+uint8_t global_poi_enabled = 1;
+uint8_t global_landuse_enabled = 1;
+uint8_t global_building_enabled = 1;
+uint8_t global_2d_building_enabled = 0;
+uint8_t global_tile_enabled = 1;
+uint8_t global_rotation_enabled = 1;
+float global_pick_threshold_multiplier = 0.15f;
 
 std::atomic<uint8_t> global_is_engine_started{0};
 std::atomic<uint8_t> global_is_scene_ready{0};

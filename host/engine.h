@@ -56,16 +56,14 @@ extern string documentsFolderPath;  // data folder with "/" appended
 extern string tileFolderName;       // "tile" after start-up
 
 // ---- settings (flags: 0 off, 1 on) ----
-// Written by whichever host thread calls the setting, read by view rebuilds and
-// frames on other threads: atomic, each read sees a whole value. Background mode is
-// the route search's (routing/navigation.h).
-extern std::atomic<uint8_t> global_poi_enabled;
-extern std::atomic<uint8_t> global_landuse_enabled;
-extern std::atomic<uint8_t> global_building_enabled;
-extern std::atomic<uint8_t> global_2d_building_enabled;
-extern std::atomic<uint8_t> global_tile_enabled;
-extern std::atomic<uint8_t> global_rotation_enabled;
-extern std::atomic<float> global_pick_threshold_multiplier;
+// Background mode is the route search's (routing/navigation.h).
+extern uint8_t global_poi_enabled;
+extern uint8_t global_landuse_enabled;
+extern uint8_t global_building_enabled;
+extern uint8_t global_2d_building_enabled;
+extern uint8_t global_tile_enabled;
+extern uint8_t global_rotation_enabled;
+extern float global_pick_threshold_multiplier;
 
 // ---- start-up state of this module ----
 // 1 once InitializeApi has run (a second call is refused), and once OpenGLInitialize
