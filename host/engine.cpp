@@ -11,23 +11,25 @@
 #include "mapdata/mapfiles.h"
 #include "platform/android_log.h"
 #include "render/scene.h"
+#include "routing/navigation.h"
 #include "routing/navigation_startup.h"
 #include "view/atlas.h"
 #include "view/camera.h"
 #include "view/layer_setup.h"
 #include "view/scene_control.h"
 
-JNIEnv* jniInstance = nullptr;
-JavaVM* jvmInstance = nullptr;
+thread_local JNIEnv* jniInstance = nullptr;
+std::atomic<JavaVM*> jvmInstance{nullptr};
 jclass KVClass = nullptr;
 jmethodID RenderMid = nullptr;
-JNIEnv* attachedJniInstance = nullptr;
+thread_local JNIEnv* attachedJniInstance = nullptr;
+
+pthread_mutex_t navigation_mutex = PTHREAD_MUTEX_INITIALIZER;
 
 string documentsFolderPath = {nullptr, 0, 0};
 string tileFolderName = {nullptr, 0, 0};
 
 // The five layer defaults hold from the start; the layer set-up at start-up sets them again.
-uint8_t global_backgroundMode = 0;
 uint8_t global_poi_enabled = 1;
 uint8_t global_landuse_enabled = 1;
 uint8_t global_building_enabled = 1;
@@ -35,8 +37,8 @@ uint8_t global_2d_building_enabled = 0;
 uint8_t global_tile_enabled = 1;
 float global_pick_threshold_multiplier = 0.15f;
 
-uint8_t global_is_engine_started = 0;
-uint8_t global_is_scene_ready = 0;
+std::atomic<uint8_t> global_is_engine_started{0};
+std::atomic<uint8_t> global_is_scene_ready{0};
 
 namespace {
 
@@ -115,11 +117,12 @@ void requestRender() {
   pthread_mutex_unlock(&reader_mutex);
 
   JNIEnv* env = attachedJniInstance;
-  if (!env || !jvmInstance || !KVClass || !RenderMid) return;
+  JavaVM* vm = jvmInstance;
+  if (!env || !vm || !KVClass || !RenderMid) return;
   // The environment is only valid on the thread it belongs to: a thread that is not
   // the attached tile thread must not call through it.
   JNIEnv* own = nullptr;
-  if (jvmInstance->GetEnv(reinterpret_cast<void**>(&own), JNI_VERSION_1_6) != JNI_OK || own != env) {
+  if (vm->GetEnv(reinterpret_cast<void**>(&own), JNI_VERSION_1_6) != JNI_OK || own != env) {
     LOGI("Redraw request from a thread that is not the attached tile thread; dropped\n");
     return;
   }
@@ -157,6 +160,9 @@ JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_InitializeAp
   _string_new(&documentsFolderPath, "%s", working.text);
   _string_new(&tileFolderName, "tile");
 
+  // A route request from another thread waits until the search containers exist and
+  // the files it reads are mapped.
+  pthread_mutex_lock(&navigation_mutex);
   initializeNavigation();
   initializeGraphicLayers();
   initializeStyle();
@@ -166,6 +172,7 @@ JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_InitializeAp
 
   const clock_t t0 = clock();
   loadMapFiles(working);
+  pthread_mutex_unlock(&navigation_mutex);
   global_rotation_enabled = 1;
   global_pick_threshold_multiplier = 0.15f;
   LOGI("Layers are loaded in %ld ms \n", processor_ms_since(t0));

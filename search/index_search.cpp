@@ -15,7 +15,7 @@
 #include "platform/android_log.h"
 #include "search/fold.h"
 
-uint8_t tempaddressSearchLimitOverride = 0;
+thread_local uint8_t tempaddressSearchLimitOverride = 0;
 
 namespace {
 

@@ -47,8 +47,10 @@ struct addressresultlist {
 };
 
 // Set to 1 only for the length of a forced search: words and queries of any length
-// are then searched.
-extern uint8_t tempaddressSearchLimitOverride;
+// are then searched. The flag belongs to the search that set it: each thread has its
+// own (a search runs wholly on its caller's thread), so a forced search on one thread
+// never lifts the length limit of a plain search on another.
+extern thread_local uint8_t tempaddressSearchLimitOverride;
 
 // A new empty list with room for kAddressResultCapacity results.
 addressresultlist _addressresultlist_new(addressresultlist* l);
