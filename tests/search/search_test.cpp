@@ -431,6 +431,7 @@ TEST(IndexEdges, EntryAccessorsAreBounded) {
 }
 
 TEST(IndexEdges, NothingLoadedFindsNothing) {
+  mapfiles::reset_for_tests();  // an earlier test of this process may have loaded a map
   EXPECT_TRUE(search("ataturk").empty());
   EXPECT_TRUE(search("a", 0, 0, true).empty());
 }
