@@ -74,6 +74,14 @@ int32_t isNetworkNameReal(int32_t index);
 addressresultlist adressSearch(addressresultlist* out, string query, intlist layers,
                                int32_t filterLevel, int32_t filterId);
 
+// adressSearch restricted to the names whose folded text holds every word of
+// `required` (folded words; a cleared word, len 1, is not required): the list's cap
+// counts only records that hold them all. Below the cap the results and their order
+// are those of adressSearch with the other records left out.
+addressresultlist adressSearchRequiring(addressresultlist* out, string query, intlist layers,
+                                        int32_t filterLevel, int32_t filterId,
+                                        stringlist required);
+
 // Appends one result per record bearing the name of index entry `entry` of `layer`
 // whose unit passes the filter, while the list holds at most 511 results.
 void getReversePointers(int32_t entry, int32_t filterLevel, int32_t filterId, int32_t layer,
