@@ -59,10 +59,11 @@ extern "C" {
 
 int32_t addressFilterLevel(jboolean useAdminFilter, jint adminId) {
   if (!useAdminFilter) return kFilterNone;
+  // A stale or made-up id names no unit: nothing lies in it.
   if (adminId < 0 || adminId >= numberOfOrderItem) {
-    LOGI("Address filter id %d is outside the unit table; searching without filter\n",
+    LOGI("Address filter id %d is outside the unit table; no record passes\n",
          static_cast<int>(adminId));
-    return kFilterNone;
+    return kFilterNoRecord;
   }
   if (adminId <= layout::PROVINCE_MAX_ID) return kFilterProvince;
   return unit_parent(adminId) <= layout::PROVINCE_MAX_ID ? kFilterDistrict : kFilterUnit;

@@ -98,6 +98,7 @@ bool passes_filter(const orderitem& unit, int32_t level, int32_t id) {
     case kFilterProvince: return unit.grandparent == id;
     case kFilterDistrict: return unit.parent == id;
     case kFilterUnit: return unit.id == id;
+    case kFilterNoRecord: return false;
     default: return true;
   }
 }

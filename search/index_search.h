@@ -23,6 +23,7 @@ constexpr int32_t kFilterNone = 0;
 constexpr int32_t kFilterProvince = 1;  // the unit's grandparent
 constexpr int32_t kFilterDistrict = 2;  // the unit's parent
 constexpr int32_t kFilterUnit = 3;      // the unit itself
+constexpr int32_t kFilterNoRecord = 4;  // no record passes (an id outside the unit table)
 
 extern "C" {
 

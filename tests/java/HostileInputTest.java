@@ -268,13 +268,13 @@ public class HostileInputTest {
         for (int id : ODD_INTS) {
             AddressSearchResult r = address.AutoCompleteRequest("atat\u00FCrk", true, true, true, TOWN_LON, TOWN_LAT, true, id, false);
             assertWellFormed("filter " + id, r);
-            // An id outside the unit table is no filter.
-            assertFalse("filter " + id, r.items.isEmpty());
+            // An id outside the unit table names no unit: nothing lies in it.
+            assertTrue("filter " + id, r.items.isEmpty());
             // Without the filter flag the id is not looked at.
             assertWellFormed("id " + id, address.AutoCompleteRequest("sokak", true, true, false, 0f, 0f, false, id, true));
         }
         assertEquals(ODD_INTS.length,
-                     KarvonTestKit.count(newLines(before), "Address filter id -?\\d+ is outside the unit table; searching without filter"));
+                     KarvonTestKit.count(newLines(before), "Address filter id -?\\d+ is outside the unit table; no record passes"));
         // No layer asked for: nothing.
         assertTrue(address.AutoCompleteRequest("atat\u00FCrk", false, false, true, Float.NaN, Float.NaN, true,
                                                Integer.MIN_VALUE, true).items.isEmpty());

@@ -122,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
                       filtercase{2, 102, {kAtaturk3}, {}},
                       filtercase{3, 1000, {kAtaturk1}, {}},
                       filtercase{3, 1002, {kAtaturk2}, {kAtaturkParki}},
-                      filtercase{3, 1003, {kAtaturk3}, {}}));
+                      filtercase{3, 1003, {kAtaturk3}, {}},
+                      filtercase{kFilterNoRecord, 0, {}, {}},
+                      filtercase{kFilterNoRecord, 1000, {}, {}}));
 
 // ---- one word, results of one name ---------------------------------------------------------
 
