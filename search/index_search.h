@@ -58,8 +58,6 @@ void _addressresultlist_free(addressresultlist* l);
 // Appends a copy of the result with its own copy of the name; 0 when the list is full.
 int32_t _addressresultlist_add_copy(addressresultlist* l, const addressresult* r);
 
-}  // extern "C"
-
 // Index entries: name offset (31 bits) and the searchable flag (bit 7 of byte 3).
 // Out-of-range indexes give 0.
 int32_t getPoiNameAdressFromIndex(int32_t index);
@@ -87,3 +85,5 @@ addressresultlist adressSearchRequiring(addressresultlist* out, string query, in
 // whose unit passes the filter, while the list holds at most 511 results.
 void getReversePointers(int32_t entry, int32_t filterLevel, int32_t filterId, int32_t layer,
                         int32_t matchPos, addressresultlist* results);
+
+}  // extern "C"
