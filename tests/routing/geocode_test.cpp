@@ -103,7 +103,7 @@ TEST(ReverseGeocode, UnitNamesAndRoadName) {
 }
 
 // Far outside the province the square keeps doubling until it meets a road; however far
-// that road lies, it names the place.
+// that road lies (999,999 m and more), it names the place.
 TEST(ReverseGeocode, FarFromEveryRoadStillNamesTheNearestRoad) {
   graph g;
   const int32_t a = g.node(0, 0), b = g.node(400, 0), c = g.node(0, 1000), d = g.node(400, 1000);
@@ -125,6 +125,8 @@ TEST(ReverseGeocode, FarFromEveryRoadStillNamesTheNearestRoad) {
       {"999,999 m west (whole metres)", at(-999999.5, 0), south, "ANKARA", "ATAT\xDCRK BULVARI"},
       {"a million metres south", at(200, -1000000), south, "ANKARA", "ATAT\xDCRK BULVARI"},
       {"3,000 km north", at(200, 3000000), north, "KIRIKKALE", "ORAN CADDES\xDD"},
+      // Beyond 9,999,999 m the distance to a road's line is held at that value, so
+      // every road measures the same and the first one measured (the lower tree) wins.
       {"the other side of the world", point{-20000000.0f, -20000000.0f}, south, "ANKARA", "ATAT\xDCRK BULVARI"},
   };
   for (const row& r : rows) {
