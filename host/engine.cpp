@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 #include "core/str.h"
@@ -99,11 +98,6 @@ string javaToCString(string* s, JNIEnv* env, jstring text) {
   _string_new(s, "%s", chars ? chars : "");
   if (chars) env->ReleaseStringUTFChars(text, chars);
   return *s;
-}
-
-string nameToUtf8(string name) {
-  const string view = {name.text, name.text ? static_cast<int32_t>(std::strlen(name.text)) + 1 : 0, 0};
-  return _string_convert_win1254_to_utf8(nullptr, view);
 }
 
 void dummy() {}

@@ -86,11 +86,6 @@ void requestRender();
 // the caller owns it.
 string javaToCString(string* s, JNIEnv* env, jstring text);
 
-// A new UTF-8 copy of a Windows-1254 map name, measured up to its NUL whatever its
-// `len` says (road names are read with `len` not counting the NUL, an unnamed road
-// with no text at all); the caller owns it.
-string nameToUtf8(string name);
-
 // The empty completion callback of route requests.
 void dummy();
 
