@@ -24,15 +24,8 @@ jmethodID RenderMid = nullptr;
 JNIEnv* attachedJniInstance = nullptr;
 
 string documentsFolderPath = {nullptr, 0, 0};
-string tileFolderName = {nullptr, 0, 0};
 
-// The five layer defaults hold from the start; the layer set-up at start-up sets them again.
 uint8_t global_backgroundMode = 0;
-uint8_t global_poi_enabled = 1;
-uint8_t global_landuse_enabled = 1;
-uint8_t global_building_enabled = 1;
-uint8_t global_2d_building_enabled = 0;
-uint8_t global_tile_enabled = 1;
 uint8_t global_rotation_enabled = 1;
 float global_pick_threshold_multiplier = 0.15f;
 
@@ -129,6 +122,23 @@ void requestRender() {
   clearJavaException(env, "ForceToDraw");
 }
 
+int attachTileThread() {
+  JavaVM* vm = jvmInstance;
+  if (!vm) return 0;
+  JNIEnv* env = nullptr;
+  if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK || !env) {
+    LOGI("Tile reader thread could not attach to the Java VM; job skipped\n");
+    return 0;
+  }
+  attachedJniInstance = env;
+  return 1;
+}
+
+void detachTileThread() {
+  attachedJniInstance = nullptr;
+  if (jvmInstance) jvmInstance->DetachCurrentThread();
+}
+
 extern "C" {
 
 JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_InitializeApi(JNIEnv* env, jobject,
@@ -156,7 +166,15 @@ JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_InitializeAp
   env->ReleaseStringUTFChars(dataFolder, folder);
 
   _string_new(&documentsFolderPath, "%s", working.text);
-  _string_new(&tileFolderName, "tile");
+  setTileDataFolder(documentsFolderPath.text);
+  {
+    string name;
+    _string_new(&name, "tile");
+    setTileFolderName(name);
+    std::free(name.text);
+  }
+  // Registered before the tile thread starts, which reads the table.
+  tileHost = {attachTileThread, detachTileThread, requestRender};
 
   initializeNavigation();
   initializeGraphicLayers();
