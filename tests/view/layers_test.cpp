@@ -61,6 +61,13 @@ void rebuild(const std::vector<int>& ids, int stamp) {
   pthread_mutex_unlock(&reader_mutex);
 }
 
+void freeVertex(vertex* v) {
+  _floatlist_free(&v->vert);
+  _floatlist_free(&v->tex);
+  _floatlist_free(&v->center);
+  _ushortlist_free(&v->indices);
+}
+
 std::vector<int> allLayers() {
   std::vector<int> ids;
   for (int id = 0; id < LAYER_COUNT; ++id) ids.push_back(id);
@@ -226,6 +233,7 @@ TEST(OverlayHandOver, PublishSwapsFreshContentIn) {
   EXPECT_EQ(CustomPointLayerVertices.vert.array[0], 7);
   EXPECT_EQ(fresh.vert.used, 0);  // the old (empty) contents
   EXPECT_EQ(CustomPointLayerItems[0].free, 0);
+  freeVertex(&fresh);
 }
 
 // A frame reading the front set under the render lock while two kinds of rebuild (the

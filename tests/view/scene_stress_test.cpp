@@ -53,6 +53,13 @@ void useFolder(const char* name) {
   std::free(s.text);
 }
 
+void freeVertex(vertex* v) {
+  _floatlist_free(&v->vert);
+  _floatlist_free(&v->tex);
+  _floatlist_free(&v->center);
+  _ushortlist_free(&v->indices);
+}
+
 bool near(int a, int b) { return std::abs(a - b) <= 12; }
 
 // Every float of a list holds the same value (a writer's stamp) or the list is empty.
@@ -180,6 +187,7 @@ TEST(SceneStressThreads, TilesBuffersAndFrame) {
       overlay_publish_vertex(&CustomPointLayerVertices, &fresh);
       pthread_mutex_unlock(&overlay_mutex);
     }
+    freeVertex(&fresh);
   });
   for (std::thread& w : workers) w.join();
   for (int k = 0; k < 20000 && !tileReaderIdle(); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
