@@ -50,7 +50,7 @@ void useFolder(const char* name) {
 
 void BM_TileJobOf100Tiles(benchmark::State& state) {
   initializeGraphicLayers();
-  setTileDataFolder(writeBlock().c_str());
+  setTileFolders(writeBlock().c_str(), "tile");
   tileHost = {[] { return 1; }, [] {}, [] {}};
   const tilerequest r = {kX0, kY0, kZ, 10, 10};
   int64_t tiles = 0;

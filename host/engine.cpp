@@ -166,13 +166,7 @@ JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_InitializeAp
   env->ReleaseStringUTFChars(dataFolder, folder);
 
   _string_new(&documentsFolderPath, "%s", working.text);
-  setTileDataFolder(documentsFolderPath.text);
-  {
-    string name;
-    _string_new(&name, "tile");
-    setTileFolderName(name);
-    std::free(name.text);
-  }
+  setTileFolders(documentsFolderPath.text, "tile");
   // Registered before the tile thread starts, which reads the table.
   tileHost = {attachTileThread, detachTileThread, requestRender};
 

@@ -158,7 +158,11 @@ struct CustomPolygonLayerItem {
 // (the overlay and navigation-marker entry points) and pickers hold overlay_mutex;
 // a writer builds new content in its own buffers and hands it over with
 // `overlay_publish_*`, which swaps it in under render_mutex, so a frame never sees an
-// item half written. overlay_mutex is never held together with reader_mutex.
+// item half written: an item's fields are written only while its free flag is 1 (a
+// frame reads nothing else of a free item), and the flag is set to 0 under
+// render_mutex (`overlay_publish_free`) once the item is complete; a removal sets it
+// to 1 the same way before anything is emptied. overlay_mutex is never held together
+// with reader_mutex.
 extern CustomPointLayerItem* CustomPointLayerItems;
 extern CustomPolylineLayerItem* CustomPolylineLayerItems;
 extern CustomPolygonLayerItem* CustomPolygonLayerItems;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/coordinate.h"
 #include "core/str.h"
@@ -343,11 +344,16 @@ uint8_t* loadTilev3(tile t) {
   return pixels;
 }
 
-void setTileDataFolder(const char* folder) {
+void setTileFolders(const char* dataFolder, const char* tileFolder) {
+  string data, name;
+  _string_new(&data, "%s", dataFolder ? dataFolder : "");
+  _string_new(&name, "%s", tileFolder ? tileFolder : "");
   pthread_mutex_lock(&tileReaderHandler.slot_mutex);
-  std::free(tile_data_folder.text);
-  _string_new(&tile_data_folder, "%s", folder ? folder : "");
+  std::swap(tile_data_folder, data);
+  std::swap(tileFolderName, name);
   pthread_mutex_unlock(&tileReaderHandler.slot_mutex);
+  std::free(data.text);
+  std::free(name.text);
 }
 
 void setTileFolderName(string name) {

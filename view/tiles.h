@@ -120,8 +120,9 @@ uint8_t* loadTilev3(tile t);
 // Kept for GL set-up: the visit order is already built.
 void setupTileLoadAlgorithm(void);
 
-// The data folder (ending in "/") under which the tile folder lies; set at start-up.
-void setTileDataFolder(const char* folder);
+// Start-up: the data folder (ending in "/") and the tile folder name inside it. Sets
+// both and nothing else (no slot is touched, no request forced).
+void setTileFolders(const char* dataFolder, const char* tileFolder);
 // Replaces the tile folder name, empties every slot and forces a new request. A job
 // still reading from the old folder puts none of its tiles into the slots.
 void setTileFolderName(string name);

@@ -76,8 +76,7 @@ TEST(SceneStressThreads, TilesBuffersAndFrame) {
   initializeGraphicLayers();
   const std::string data = testkit::temp_dir("stress");
   writeTiles(data);
-  setTileDataFolder((data + "/").c_str());
-  useFolder("tile");
+  setTileFolders((data + "/").c_str(), "tile");
   tileHost = {[] { return 1; }, [] {}, waitForSceneLocks};
   createTileThread(ThreadAssignTiles);
 

@@ -1,6 +1,7 @@
 #include "view/tiles.h"
 
 #include <gtest/gtest.h>
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <atomic>
@@ -131,8 +132,7 @@ class TileReader : public testing::Test {
     testkit::capture_log();
     initializeGraphicLayers();
     data = testkit::temp_dir("tiles");
-    setTileDataFolder((data + "/").c_str());
-    useFolder("tile");
+    setTileFolders((data + "/").c_str(), "tile");
   }
   std::string data;
 };
@@ -346,7 +346,7 @@ TEST_F(TileReader, ImageOfAnotherSizeIsMissing) {
   EXPECT_EQ(loadTilev3(tile{float(kX0 + 3), float(kY0 + 5), kZ, 0, 0, 0, 0, nullptr, 0, 0, 0}), nullptr);
   uint8_t* px = loadTilev3(tile{float(kX0), float(kY0), kZ, 0, 0, 0, 0, nullptr, 0, 0, 0});
   EXPECT_NE(px, nullptr);
-  std::free(px);
+  stbi_image_free(px);
 }
 
 TEST_F(TileReader, FolderChangeEmptiesTheSlotsAndDropsTheOldJobsTiles) {
@@ -442,4 +442,40 @@ TEST_F(TileReader, ThreadsNeverLoseARequest) {
   for (size_t k = 1; k < jobs.size(); ++k) EXPECT_LT(jobs[k - 1], jobs[k]) << k;
   EXPECT_EQ(attaches.load(), int(jobs.size()));
   EXPECT_EQ(int(takeEvents().size()), int(jobs.size()));
+}
+
+namespace {
+int threadCount() {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator("/proc/self/task")) n += e.is_directory();
+  return n;
+}
+}  // namespace
+
+TEST_F(TileReader, StartUpTwiceStartsOneThread) {
+  writeBlock(data, "tile", kZ, kX0, kY0, 10, 10);
+  tileHost = {fakeAttach, fakeDetach, fakeRequestRender};
+  const int before = threadCount();
+  initializeThreads();
+  EXPECT_EQ(threadCount(), before + 1);
+  initializeThreads();
+  createTileThread(trampoline);
+  EXPECT_EQ(threadCount(), before + 1);
+  int starts = 0;
+  for (const std::string& l : testkit::log_lines()) starts += l == "THREADS INIT START";
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(tileReaderHandler.worker, ThreadAssignTiles);
+  notifyTileRead(kX0, kY0, kZ, 10, 10);
+  waitIdle();
+  EXPECT_EQ(tileCount(takeEvents()), 100);
+}
+
+TEST_F(TileReader, StartUpFoldersForceNoRequest) {
+  writeBlock(data, "other", kZ, kX0, kY0, 1, 1);
+  previousTileZoom = 7;
+  setTileFolders((data + "/").c_str(), "other");
+  EXPECT_EQ(previousTileZoom.load(), 7);
+  uint8_t* px = loadTilev3(tile{float(kX0), float(kY0), kZ, 0, 0, 0, 0, nullptr, 0, 0, 0});
+  EXPECT_NE(px, nullptr);
+  stbi_image_free(px);
 }
