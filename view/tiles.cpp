@@ -52,6 +52,8 @@ constexpr ordertable makeOrder() {
 constexpr ordertable kOrder = makeOrder();
 constexpr point at(int i) { return kOrder.p[i]; }
 
+constexpr tile kFree = {0, 0, 0, 0, 0, 0, 0, nullptr, 0, 1, 0};
+
 tilerequest request_slot = {0, 0, 0, 0, 0};
 
 // Under the slot lock: the data folder, and a count of tile folder changes that lets a
@@ -120,7 +122,17 @@ void emptySlot(tile* s) {
 
 }  // namespace
 
-tile loadedTiles[TILE_SLOTS] = {};
+// Every slot starts free, with no texture and no pixels.
+tile loadedTiles[TILE_SLOTS] = {
+    kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree,
+    kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree,
+    kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree,
+    kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree,
+    kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree,
+    kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree,
+    kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree,
+    kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree,
+};
 tile toLoadTiles[TILE_SLOTS] = {};
 const point tileLoadAlgorithm[TILE_SLOTS] = {at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9), at(10), at(11), at(12), at(13), at(14), at(15), at(16), at(17), at(18), at(19), at(20), at(21), at(22), at(23), at(24), at(25), at(26), at(27), at(28), at(29), at(30), at(31), at(32), at(33), at(34), at(35), at(36), at(37), at(38), at(39), at(40), at(41), at(42), at(43), at(44), at(45), at(46), at(47), at(48), at(49), at(50), at(51), at(52), at(53), at(54), at(55), at(56), at(57), at(58), at(59), at(60), at(61), at(62), at(63), at(64), at(65), at(66), at(67), at(68), at(69), at(70), at(71), at(72), at(73), at(74), at(75), at(76), at(77), at(78), at(79), at(80), at(81), at(82), at(83), at(84), at(85), at(86), at(87), at(88), at(89), at(90), at(91), at(92), at(93), at(94), at(95), at(96), at(97), at(98), at(99)};
 

@@ -177,6 +177,17 @@ TEST(Tiles, VisitOrderStartsAtTheCentreAndCoversEveryCell) {
   EXPECT_EQ(cells.size(), 100u);
 }
 
+TEST(Tiles, SlotsStartFreeAndTheFrameDrawsNone) {
+  for (const tile& s : loadedTiles) {
+    EXPECT_EQ(s.free, 1);
+    EXPECT_EQ(s.textureName, 0u);
+    EXPECT_EQ(s.imageData, nullptr);
+  }
+  tiledraw view[TILE_SLOTS];
+  ASSERT_EQ(tiles_frame_sync(view, nullptr, nullptr), 1);
+  for (const tiledraw& d : view) EXPECT_EQ(d.drawn, 0);
+}
+
 TEST(Tiles, BlockAroundTheViewCentre) {
   // A 700 km view (tile zoom 8) centred in tile (152, 96).
   const point a = _coordinate_converter_tile_to_meter(152, 96, 8);
