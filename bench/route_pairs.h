@@ -19,8 +19,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/pointlist.h"
 #include "mapdata/graph.h"
 #include "mapdata/mapfiles.h"
+#include "mapdata/roads.h"
 #include "routing/geocode.h"
 #include "routing/navigation_startup.h"
 
@@ -109,9 +111,11 @@ struct pair {
   double distance;
 };
 
-// Picks pairs of graph nodes (their positions moved 3 m off the node, so that the
-// nearest road is one of the node's roads) at a distance within +-15% of the wanted
-// one, both in the same province.
+// Picks pairs of graph nodes at a distance within +-15% of the wanted one, both in the
+// same province. Each end is put 3 m off its node (so that the nearest road is one of
+// the node's roads), or, with midRoad, 2 m beside one of the node's roads between a
+// quarter and three quarters of its length (so that the route starts and ends inside
+// a road, away from its junctions).
 class picker {
  public:
   picker() {
@@ -124,10 +128,11 @@ class picker {
     }
   }
 
-  bool pick(rng& r, double distance, pair* out, int tries = 400) {
+  bool pick(rng& r, double distance, pair* out, int tries = 400, bool midRoad = false) {
     if (usable_.empty()) return false;
     for (int t = 0; t < tries; ++t) {
-      const noderecord a = getNode(usable_[r.below(usable_.size())]);
+      const int32_t aid = usable_[r.below(usable_.size())];
+      const noderecord a = getNode(aid);
       const double angle = r.unit() * 2.0 * M_PI;
       const double d = distance * (0.85 + 0.3 * r.unit());
       const double tx = a.x + d * std::cos(angle), ty = a.y + d * std::sin(angle);
@@ -147,13 +152,14 @@ class picker {
       const noderecord b = getNode(best);
       const double real = std::hypot(b.x - a.x, b.y - a.y);
       if (real < 0.85 * distance || real > 1.15 * distance) continue;
-      const point s{a.x + 3.0f, a.y + 3.0f}, g{b.x + 3.0f, b.y + 3.0f};
+      point s{a.x + 3.0f, a.y + 3.0f}, g{b.x + 3.0f, b.y + 3.0f};
+      if (midRoad && !(along_a_road(r, aid, &s) && along_a_road(r, best, &g))) continue;
       address x = reverseGeocode(s.x, s.y), y = reverseGeocode(g.x, g.y);
       const bool same = x.city.text != nullptr && y.city.text != nullptr && std::strcmp(x.city.text, y.city.text) == 0;
       freeAddress(&x);
       freeAddress(&y);
       if (!same) continue;
-      *out = pair{s, g, real};
+      *out = pair{s, g, midRoad ? std::hypot(g.x - s.x, g.y - s.y) : real};
       return true;
     }
     return false;
@@ -161,6 +167,34 @@ class picker {
 
  private:
   static constexpr double kCell = 1000.0;
+
+  // A point 2 m to the left of one of the node's roads, between a quarter and three
+  // quarters of its length; false for a road without length.
+  static bool along_a_road(rng& r, int32_t node, point* out) {
+    const linkset links = getLink(node);
+    if (links.count <= 0) return false;
+    const int32_t road = links.featurePointer[r.below(static_cast<uint64_t>(links.count < 8 ? links.count : 8))];
+    geometry g = readGeometry_v2(road);
+    double length = 0;
+    for (int32_t i = 0; i + 1 < g.used; ++i)
+      length += std::hypot(g.array[i + 1].x - g.array[i].x, g.array[i + 1].y - g.array[i].y);
+    double want = length * (0.25 + 0.5 * r.unit());
+    bool ok = false;
+    for (int32_t i = 0; i + 1 < g.used && !ok; ++i) {
+      const double dx = g.array[i + 1].x - g.array[i].x, dy = g.array[i + 1].y - g.array[i].y;
+      const double piece = std::hypot(dx, dy);
+      if (piece <= 0 || want > piece) {
+        want -= piece;
+        continue;
+      }
+      const double t = want / piece;
+      *out = point{static_cast<float>(g.array[i].x + dx * t - 2.0 * dy / piece),
+                   static_cast<float>(g.array[i].y + dy * t + 2.0 * dx / piece)};
+      ok = true;
+    }
+    _geometry_free(&g);
+    return ok;
+  }
   static int64_t key(float x, float y) {
     return (static_cast<int64_t>(std::floor(x / kCell)) << 32) ^ static_cast<int64_t>(std::floor(y / kCell));
   }

@@ -5,8 +5,10 @@
 // begins there). It gives the cheapest route the search's model allows, against which
 // the beam search is measured. Used by the route tests and the quality program.
 //
-// Run it right after navigate_v4 for the same pair: it reads the options, the start
-// road's from-node and the turn bans that the search loaded.
+// Run it right after navigate_v4 for the same pair: it reads the options and the turn
+// bans that the search loaded. Where a route may leave the start road and enter the
+// target road it decides from the roads' direction codes itself, so that it checks
+// the search's rules rather than repeating them.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +30,7 @@ namespace routeref {
 struct result {
   bool found = false;
   int64_t cost = -1;
-  std::vector<int32_t> nodes;  // from the start road's to-node to the arrival node
+  std::vector<int32_t> nodes;  // from the node the start road is left by to the arrival node
   int64_t settled = 0;         // states taken from the queue
 };
 
@@ -106,6 +108,18 @@ inline std::set<std::tuple<int32_t, int32_t, int32_t>> four_node_prefixes() {
   return out;
 }
 
+// Direction codes: 2 one-way against the stored points, 3 one-way along them, any
+// other two-way.
+inline bool against_points(const navfeature& road) { return road.direction == 2; }
+inline bool along_points(const navfeature& road) { return road.direction == 3; }
+
+// The nodes at which a route may enter the target road: the end it is driven from.
+inline bool enters_target(int32_t node, const navfeature& target) {
+  if (along_points(target)) return node == target.fromNode;
+  if (against_points(target)) return node == target.toNode;
+  return node == target.fromNode || node == target.toNode;
+}
+
 inline bool banned(int32_t a, int32_t b, int32_t c, int32_t d) {
   if (a >= 0) {
     const int32_t seq[4] = {a, b, c, d};
@@ -117,24 +131,29 @@ inline bool banned(int32_t a, int32_t b, int32_t c, int32_t d) {
 
 }  // namespace detail
 
-// The cheapest route from the start road (left through its to-node) to the target
-// road, under the options of the last search.
+// The cheapest route from the start road (left in its driving direction: through its
+// to-node, or through its from-node when it is one-way against its points) to the
+// target road, under the options of the last search.
 inline result dijkstra(const navfeature& start, const navfeature& target, point startPoint, point targetPoint) {
   using namespace detail;
   result out;
-  const int32_t from = start.fromNode;
-  const int32_t n0 = start.toNode;
+  const bool backward = against_points(start);
+  const int32_t from = backward ? start.toNode : start.fromNode;
+  const int32_t n0 = backward ? start.fromNode : start.toNode;
 
-  // Nothing to drive: the target ahead on the start road, or the target road beginning
-  // at the start road's to-node (unless the turn onto it is banned).
+  // Nothing to drive: the target ahead on the start road in its driving direction, or
+  // the target road beginning where the start road is left (unless the turn onto it is
+  // banned).
   bool atTarget = false;
   if (start.position == target.position) {
     geometry g = readGeometry_v2(start.position);
-    if (g.used >= 2)
-      atTarget = _gis_snapped_distance_from_beginningv2(g, targetPoint.x, targetPoint.y) >=
-                 _gis_snapped_distance_from_beginningv2(g, startPoint.x, startPoint.y);
+    if (g.used >= 2) {
+      const int32_t ds = _gis_snapped_distance_from_beginningv2(g, startPoint.x, startPoint.y);
+      const int32_t dt = _gis_snapped_distance_from_beginningv2(g, targetPoint.x, targetPoint.y);
+      atTarget = backward ? dt <= ds : dt >= ds;
+    }
     _geometry_free(&g);
-  } else if (navigation_reaches_target(n0, target)) {
+  } else if (enters_target(n0, target)) {
     const int32_t other = n0 == target.fromNode ? target.toNode : target.fromNode;
     const int32_t seq[3] = {from, n0, other};
     atTarget = restriction_sequence_is_banned(seq, 3) == 0;
@@ -187,7 +206,7 @@ inline result dijkstra(const navfeature& start, const navfeature& target, point 
       const int32_t m = links.node[j];
       if (banned(s.prev2, s.prev, s.node, m)) continue;
       const int64_t cost = e.cost + navigation_link_cost(links.length[j], links.frc[j], global_is_fastest_route);
-      if (navigation_reaches_target(m, target)) {
+      if (enters_target(m, target)) {
         if (links.featurePointer[j] != target.position) {
           const int32_t other = m == target.fromNode ? target.toNode : target.fromNode;
           if (banned(s.prev, s.node, m, other)) continue;

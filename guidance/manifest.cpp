@@ -214,8 +214,10 @@ bool buildManifest(const pathstep* steps, int32_t stepCount, int32_t startingFro
   releaseManifest();
   clearNavigationVertices();
   global_manifestCalculated_NEW = 0;
-  // A new route: no remaining length has been seen on it yet.
+  // A new route: no remaining length has been seen on it yet, and no speed warning
+  // was given on it.
   global_last_min_distance_to_target = -1;
+  global_Manifest_NEW.lastSpeedWarningClock = -1;
   if (!steps || stepCount < 1) {
     LOGI("manifest: the best path has no step\n");
     return false;
@@ -226,8 +228,10 @@ bool buildManifest(const pathstep* steps, int32_t stepCount, int32_t startingFro
   m.count = 0;
   m.totalLength = 0;
 
-  // The path went to the far node of the start road and came straight back over it.
-  const int32_t k = stepCount > 1 && steps[1].node == startingFromNode ? 1 : 0;
+  // The path went to the far node of the start road and came straight back over it
+  // (over the start road itself: another road back to its from-node is driven).
+  const int32_t k =
+      stepCount > 1 && steps[1].node == startingFromNode && steps[1].featurePointer == steps[0].featurePointer ? 1 : 0;
 
   // The target lies ahead on the road the route starts along: one piece from the
   // start's projection to the target's, and the target point as the last segment.

@@ -174,7 +174,9 @@ void queryManifestData_NEW(queryresult* result, float x, float y, float speed) {
   answerDefault(result);
   // The raised speed only sets the announcement windows; the speed limit is compared
   // with the speed as measured.
-  const float windowSpeed = speed < kMinimumWindowSpeed || !std::isfinite(speed) ? kMinimumWindowSpeed : speed;
+  // An infinite speed gets the widest windows, as a huge finite one does; not a number
+  // counts as the minimum.
+  const float windowSpeed = speed >= kMinimumWindowSpeed ? speed : kMinimumWindowSpeed;
   if (!global_manifestCalculated_NEW) return;
   manifest& m = global_Manifest_NEW;
   if (!m.segments || m.count < 1 || m.routeLine.used < 1 || !m.vertexOffsets) return;

@@ -26,7 +26,6 @@ JNIEnv* attachedJniInstance = nullptr;
 string documentsFolderPath = {nullptr, 0, 0};
 
 uint8_t global_backgroundMode = 0;
-uint8_t global_rotation_enabled = 1;
 float global_pick_threshold_multiplier = 0.15f;
 
 uint8_t global_is_engine_started = 0;

@@ -41,7 +41,7 @@ extern string documentsFolderPath;  // data folder with "/" appended
 
 // ---- settings (flags: 0 off, 1 on) ----
 extern uint8_t global_backgroundMode;
-extern uint8_t global_rotation_enabled;
+// The rotation setting `global_rotation_enabled` lives with the camera (view/camera.h).
 extern float global_pick_threshold_multiplier;
 
 // ---- start-up state of this module ----

@@ -84,11 +84,10 @@ jobject navigationAlert(JNIEnv* env, const intlist& codes, float distance) {
   return result;
 }
 
-// Runs the route search on the calling thread. A route still held is released first,
-// so that the engine never holds two routes.
+// Runs the route search on the calling thread. A route still held is replaced when the
+// new one is built; a search that builds none (refused, or no path) leaves it running.
 void startRoute(jfloat startLon, jfloat startLat, jfloat targetLon, jfloat targetLat, jboolean fastest,
                 jboolean tollRoadsDisabled, jboolean ferriesDisabled) {
-  stopNavigation();
   const point start = _coordinate_converter_wgs_to_meter(startLon, startLat);
   const point target = _coordinate_converter_wgs_to_meter(targetLon, targetLat);
   navigate_v4(start.x, start.y, target.x, target.y, flag(fastest), flag(tollRoadsDisabled), flag(ferriesDisabled),
@@ -111,8 +110,9 @@ JNIEXPORT jfloatArray JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_S
     jboolean tollRoadsDisabled, jboolean ferriesDisabled) {
   recordJniEnvironment(env);
   startRoute(startLon, startLat, targetLon, targetLat, fastest, tollRoadsDisabled, ferriesDisabled);
-  // The route of this call, or nothing: the previous route was released above.
-  if (!global_manifestCalculated_NEW) return floatArray(env, nullptr, 0);
+  // The route of this call, or nothing: a route held from before is not this call's.
+  const bool built = !global_navigation_report.refused && global_navigation_report.found;
+  if (!built || !global_manifestCalculated_NEW) return floatArray(env, nullptr, 0);
   return pointsArray(env, global_Manifest_NEW.routeLine);
 }
 

@@ -30,6 +30,7 @@ point global_target_position = {0, 0};
 int32_t targetFeaturePointer = -1;
 int32_t global_starting_feature_from_node = -1;
 int32_t global_starting_feature_pointer = -1;
+int32_t global_starting_previous_node = -1;
 
 uint8_t firstPathFound = 0;
 int32_t minIterationFound = 99999;
@@ -45,7 +46,8 @@ navigation_report global_navigation_report = {0, 0, 0, 0, -1, -1, -1};
 namespace {
 
 constexpr float FRC_FACTORS[9] = {0.8f, 0.9f, 0.95f, 1.0f, 1.0f, 1.1f, 1.2f, 1.5f, 1.5f};
-constexpr int32_t DIRECTION_FROM_NODE_ONLY = 3;
+constexpr int32_t DIRECTION_AGAINST_POINTS = 2;  // one-way, to-node to from-node
+constexpr int32_t DIRECTION_ALONG_POINTS = 3;    // one-way, from-node to to-node
 // The fixed polyline of the obstacle rule, the same points the map view keeps.
 constexpr point OBSTACLE_POINTS[7] = {{3227533, 5012221}, {3228762, 5016681}, {3233258, 5020823},
                                       {3235663, 5028481}, {3237309, 5031557}, {3234495, 5035599},
@@ -72,12 +74,12 @@ bool arrival_is_banned(const search_path* parent, int32_t node, int32_t linkRoad
   if (parent != nullptr) {
     int32_t last[3];
     const int32_t have = navigation_path_last_nodes(parent, 3, last);
-    if (have == parent->stepCount) seq[n++] = global_starting_feature_from_node;
+    if (have == parent->stepCount) seq[n++] = global_starting_previous_node;
     for (int32_t k = 0; k < have; ++k) seq[n++] = last[k];
     seq[n++] = node;
     if (restriction_sequence_is_banned(seq, n)) return true;
   } else {
-    seq[n++] = global_starting_feature_from_node;
+    seq[n++] = global_starting_previous_node;
     seq[n++] = node;
   }
   if (linkRoad == target.position) return false;  // arrived along the target road itself
@@ -86,20 +88,62 @@ bool arrival_is_banned(const search_path* parent, int32_t node, int32_t linkRoad
 }
 
 // A start whose route is already at the target: the target lies ahead on the start
-// road, or the target road begins at the start road's to-node.
+// road in the driving direction, or the target road begins where the search leaves
+// the start road.
 bool starts_at_target(const navfeature& start, const navfeature& target, point startPoint, point targetPoint) {
   if (start.position == target.position) {
     geometry g = readGeometry_v2(start.position);
     bool ahead = false;
     if (g.used >= 2) {
-      ahead = _gis_snapped_distance_from_beginningv2(g, targetPoint.x, targetPoint.y) >=
-              _gis_snapped_distance_from_beginningv2(g, startPoint.x, startPoint.y);
+      const int32_t ds = _gis_snapped_distance_from_beginningv2(g, startPoint.x, startPoint.y);
+      const int32_t dt = _gis_snapped_distance_from_beginningv2(g, targetPoint.x, targetPoint.y);
+      ahead = start.direction == DIRECTION_AGAINST_POINTS ? dt <= ds : dt >= ds;
     }
     _geometry_free(&g);
     return ahead;
   }
-  if (!navigation_reaches_target(start.toNode, target)) return false;
-  return !arrival_is_banned(nullptr, start.toNode, start.position, target);
+  const int32_t exit = navigation_start_exit_node(start);
+  if (!navigation_reaches_target(exit, target)) return false;
+  return !arrival_is_banned(nullptr, exit, start.position, target);
+}
+
+// What the guidance of a route still held reads from the last search: kept across a
+// search that builds no route, so that the held route re-routes as before.
+struct route_context {
+  point target;
+  uint8_t fastest, tollRoadsDisabled, ferriesDisabled, restrictedDisabled;
+  int32_t targetRoad, startFromNode, startRoad, previousNode;
+  int32_t lastMinDistance;
+};
+
+route_context save_route_context() {
+  return route_context{global_target_position,
+                       global_is_fastest_route,
+                       global_is_tollroad_disabled,
+                       global_is_ferry_disabled,
+                       global_is_restricted_road_disabled,
+                       targetFeaturePointer,
+                       global_starting_feature_from_node,
+                       global_starting_feature_pointer,
+                       global_starting_previous_node,
+                       global_last_min_distance_to_target};
+}
+
+void restore_route_context(const route_context& c) {
+  global_target_position = c.target;
+  global_is_fastest_route = c.fastest;
+  global_is_tollroad_disabled = c.tollRoadsDisabled;
+  global_is_ferry_disabled = c.ferriesDisabled;
+  global_is_restricted_road_disabled = c.restrictedDisabled;
+  targetFeaturePointer = c.targetRoad;
+  global_starting_feature_from_node = c.startFromNode;
+  global_starting_feature_pointer = c.startRoad;
+  global_starting_previous_node = c.previousNode;
+  global_last_min_distance_to_target = c.lastMinDistance;
+}
+
+void refuse(int32_t startRoad, int32_t targetRoad) {
+  global_navigation_report = navigation_report{1, 0, 0, 0, startRoad, targetRoad, -1};
 }
 
 bool crosses_obstacle(float x1, float y1, float x2, float y2) {
@@ -109,8 +153,9 @@ bool crosses_obstacle(float x1, float y1, float x2, float y2) {
   return _gis_is_line_intersects_polyline(g, x1, y1, x2, y2) != 0;
 }
 
-void finish(navigation_callback completion, clock_t t0) {
+void finish(navigation_callback completion, clock_t t0, const route_context* held) {
   global_last_min_distance_to_target = -1;
+  if (held != nullptr) restore_route_context(*held);
   LOGI("total time %ld", elapsed_ms(t0));
   if (completion != nullptr)
     completion();
@@ -135,9 +180,14 @@ int32_t navigation_link_cost(int32_t length, int32_t frc, uint8_t fastest) {
 }
 
 int32_t navigation_reaches_target(int32_t node, navfeature target) {
-  if (node == target.fromNode) return 1;
-  // Only code 3 restricts the arrival to the from-node.
-  return target.direction != DIRECTION_FROM_NODE_ONLY && node == target.toNode ? 1 : 0;
+  // A one-way road is entered at the end it is driven from.
+  if (target.direction == DIRECTION_ALONG_POINTS) return node == target.fromNode ? 1 : 0;
+  if (target.direction == DIRECTION_AGAINST_POINTS) return node == target.toNode ? 1 : 0;
+  return node == target.fromNode || node == target.toNode ? 1 : 0;
+}
+
+int32_t navigation_start_exit_node(navfeature start) {
+  return start.direction == DIRECTION_AGAINST_POINTS ? start.fromNode : start.toNode;
 }
 
 int32_t iterate_v4(double baseDistance, navfeature target) {
@@ -241,11 +291,23 @@ void navigate_v4(float startX, float startY, float targetX, float targetY, uint8
   freeAddress(&from);
   freeAddress(&to);
   if (!sameProvince) {
-    global_navigation_report.refused = 1;
+    refuse(-1, -1);
     LOGI("Iller Arasi Navigasyon Bu Versiyonda Desteklenmemektedir\n");
     return;
   }
-  global_navigation_report = navigation_report{0, 0, 0, 0, -1, -1, -1};
+  // Both ends are snapped before anything changes: an end without a road refuses the
+  // search like the provinces do.
+  int32_t layer = 0;
+  const int32_t startRoad = closestNetworkFeature(startX, startY, 7, &layer, 1);
+  const int32_t targetRoad = closestNetworkFeature(targetX, targetY, 7, &layer, 1);
+  if (startRoad < 0 || targetRoad < 0) {
+    refuse(startRoad, targetRoad);
+    LOGI("no road for the route %s\n", startRoad < 0 ? "start" : "target");
+    return;
+  }
+  global_navigation_report = navigation_report{0, 0, 0, 0, startRoad, targetRoad, -1};
+  const bool routeHeld = global_manifestCalculated_NEW != 0;
+  const route_context held = save_route_context();
 
   clearContainers();
   global_is_fastest_route = fastest;
@@ -271,29 +333,24 @@ void navigate_v4(float startX, float startY, float targetX, float targetY, uint8
   minIterationFound = 99999;
   firstPathFound = 0;
 
-  int32_t layer = 0;
-  const int32_t startRoad = closestNetworkFeature(startX, startY, 7, &layer, 1);
-  const int32_t targetRoad = closestNetworkFeature(targetX, targetY, 7, &layer, 1);
-  global_navigation_report.startRoad = startRoad;
-  global_navigation_report.targetRoad = targetRoad;
-  if (startRoad < 0 || targetRoad < 0) {
-    LOGI("no road for the route %s\n", startRoad < 0 ? "start" : "target");
-    finish(completion, t0);
-    return;
-  }
   const navfeature start = readnav_v2(startRoad);
   const navfeature target = readnav_v2(targetRoad);
   if (start.restricted || target.restricted) global_is_restricted_road_disabled = 0;
 
-  LOGI("starting node is %d \n", start.toNode);
+  // The search leaves the start road in its driving direction: through the to-node,
+  // or through the from-node of a road driven against its points.
+  const int32_t exit = navigation_start_exit_node(start);
+  const point exitPoint = exit == start.toNode ? point{start.toX, start.toY} : point{start.fromX, start.fromY};
+  LOGI("starting node is %d \n", exit);
   targetFeaturePointer = target.position;
   global_starting_feature_from_node = start.fromNode;
   global_starting_feature_pointer = start.position;
+  global_starting_previous_node = exit == start.toNode ? start.fromNode : start.toNode;
   const double baseDistance = static_cast<double>(geomath::truncate_to_int32(
-      _vector_distance(point{start.toX, start.toY}, point{target.fromX, target.fromY}), "base distance"));
+      _vector_distance(exitPoint, point{target.fromX, target.fromY}), "base distance"));
 
   clearContainers();
-  add_first_node_to_path(start.toNode, start.toX, start.toY, start.position);
+  add_first_node_to_path(exit, exitPoint.x, exitPoint.y, start.position);
   nav.recopy();
   if (ContainerA.count > 0 && starts_at_target(start, target, point{startX, startY}, point{targetX, targetY})) {
     // Nothing to drive through: the one-step path is a route of cost 0.
@@ -315,6 +372,7 @@ void navigate_v4(float startX, float startY, float targetX, float targetY, uint8
         global_navigation_report.found = 1;
         global_navigation_report.bestCost = best >= 0 ? FoundPaths.paths[best].cost : -1;
         const clock_t t1 = clock();
+        // The manifest build replaces a route still held.
         calculateManifest_NEW(startX, startY, targetX, targetY);
         LOGI("Manifest calculate time in ms: %ld\n", elapsed_ms(t1));
         setNavigationVertices_NEW();
@@ -328,7 +386,9 @@ void navigate_v4(float startX, float startY, float targetX, float targetY, uint8
     // An empty beam with nothing found cannot find anything any more.
     if (ContainerA.count == 0 && FoundPaths.count == 0) break;
   }
-  finish(completion, t0);
+  // No new route: the route still held keeps its target, options and progress.
+  const bool keepHeld = routeHeld && !global_navigation_report.found && global_manifestCalculated_NEW;
+  finish(completion, t0, keepHeld ? &held : nullptr);
 }
 
 }  // extern "C"

@@ -8,8 +8,17 @@
 // one search runs at a time, on the caller's thread. On success it calls the manifest
 // hook (calculateManifest_NEW) and the route-buffer hook (setNavigationVertices_NEW);
 // the completion callback runs at the end of every search that is not refused, with
-// or without a route. A search whose two ends lie in different provinces is refused:
-// one log line, no callback, nothing else changes.
+// or without a route. A search whose two ends lie in different provinces, or whose
+// start or target has no road, is refused: one log line, no callback, nothing else
+// changes.
+//
+// A route still held when the search starts (the host starts a new route without
+// stopping the old one) is replaced only when the new route is built: a search that
+// finds no path leaves the held route, its target and its options as they were.
+//
+// Direction codes of a road (its record's direction byte): 1 two-way, 2 one-way
+// against its stored points (driven from the to-node to the from-node), 3 one-way
+// along them; the others are treated as two-way.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +43,10 @@ extern uint8_t global_is_restricted_road_disabled;
 extern point global_target_position;
 extern int32_t targetFeaturePointer;               // road record of the target road
 extern int32_t global_starting_feature_from_node;  // from-node of the start road
+// The start road's end behind the start in the driving direction (its from-node, or
+// its to-node when it is driven against its points): the node before the first node
+// of every path, for the turn bans.
+extern int32_t global_starting_previous_node;
 // Road record of the start road (-1 before the first search / when none was found).
 extern int32_t global_starting_feature_pointer;
 
@@ -66,8 +79,11 @@ float navigation_frc_factor(int32_t frc);
 // factor of its class in single precision, truncated toward zero.
 int32_t navigation_link_cost(int32_t length, int32_t frc, uint8_t fastest);
 // Whether a link's far node counts as reaching the target road: a road with direction
-// code 3 only at its from-node, any other road at either node.
+// code 3 only at its from-node, code 2 only at its to-node, any other at either node.
 int32_t navigation_reaches_target(int32_t node, navfeature target);
+// The node through which the search leaves the start road: its to-node, or its
+// from-node when the road is driven against its points (code 2).
+int32_t navigation_start_exit_node(navfeature start);
 
 typedef void (*navigation_callback)(void);
 

@@ -146,12 +146,12 @@ int32_t restriction_sequence_is_banned(const int32_t* nodes, int32_t count) {
 
 int32_t restriction_path_is_banned(const search_path* path) {
   if (path == nullptr || path->stepCount <= 0) return 0;
-  // seq[0] is reserved for the start road's from-node when the path is short.
+  // seq[0] is reserved for the node behind the start when the path is short.
   int32_t seq[5];
   const int32_t n = navigation_path_last_nodes(path, 4, seq + 1);
   if (row_of(seq[n]) == nullptr) return 0;
   if (n == path->stepCount) {
-    seq[0] = global_starting_feature_from_node;
+    seq[0] = global_starting_previous_node;
     return restriction_sequence_is_banned(seq, n + 1);
   }
   return restriction_sequence_is_banned(seq + 1, n);
@@ -172,8 +172,8 @@ int32_t isRestricted(int32_t pathIndex, int32_t node) {
   int32_t seq[4];
   int32_t n = navigation_path_last_nodes(p, 3, seq + 1);
   int32_t* tail = seq + 1;
-  if (n == p->stepCount) {  // the start road's from-node comes before the first node
-    seq[0] = global_starting_feature_from_node;
+  if (n == p->stepCount) {  // the node behind the start comes before the first node
+    seq[0] = global_starting_previous_node;
     tail = seq;
     ++n;
   }

@@ -63,9 +63,9 @@ void dummy2(void);
 // banned three-node or four-node sequence, i.e. its last node's row holds a ban whose
 // nodes match the tail of the sequence.
 int32_t restriction_sequence_is_banned(const int32_t* nodes, int32_t count);
-// 1 when the last step of the path completes a ban. The start road's from-node
-// (global_starting_feature_from_node) stands before the path's first node, because
-// the search leaves the start road through its to-node.
+// 1 when the last step of the path completes a ban. The start road's end behind the
+// start (global_starting_previous_node) stands before the path's first node, which is
+// the end through which the search leaves the start road.
 int32_t restriction_path_is_banned(const search_path* path);
 
 }  // extern "C"

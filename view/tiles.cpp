@@ -11,7 +11,7 @@
 #include "core/coordinate.h"
 #include "core/str.h"
 #include "platform/android_log.h"
-#include "view/camera_values.h"
+#include "view/camera.h"
 #include "view/layer_setup.h"
 #include "view/scene_control.h"
 
@@ -182,7 +182,7 @@ void setupTileLoadAlgorithm(void) {}
 
 void assignTiles_v2(void) {
   if (!global_tile_enabled) return;
-  const vector4 box = currentBox;
+  const vector4 box = cameraSnapshot().currentBox;
   const int z = getTileZoomv3(box.maxx - box.minx, box.maxy - box.miny, 8);
   if (previousTileZoom == -1) previousTileZoom = z;
   const float cx = (box.minx + box.maxx) * 0.5f;

@@ -103,7 +103,7 @@ int getTileZoomv3(float width, float height, int n);
 int getTileZoomv2(int width, int height);
 int getTileZoom(void);
 
-// Requests the 10 x 10 block around the centre of `currentBox` and records what it
+// Requests the 10 x 10 block around the centre of the camera's `currentBox` and records what it
 // covers; nothing when tiles are off.
 void assignTiles_v2(void);
 // Hands a request to the reader thread: replaces any request not yet taken, and

@@ -129,6 +129,33 @@ TEST(Manifest, PathBackOverTheStartRoadStartsAtStepOne) {
   EXPECT_EQ(codes(seg(0).command), (std::vector<int32_t>{MC_SAGA_DONUN}));
 }
 
+TEST(Manifest, PathBackOverAnotherRoadDrivesTheStartRoadFirst) {
+  // The path leaves the start road at b and comes back to its from-node a over a
+  // second road between the same two nodes: both roads are driven.
+  graph g;
+  const int32_t a = g.node(kX0, kY0);
+  const int32_t b = g.nodeAt(a, 0, 400);
+  const int32_t w = g.nodeAt(a, 90, 300);
+  const int32_t ab = g.road(a, b);
+  roadopts bend;
+  bend.via = {{kX0 + 200, kY0 - 150}};
+  const int32_t ba = g.road(b, a, bend);
+  const int32_t aw = g.road(a, w);
+  g.load("back-other");
+  const point s = between(g, a, b, 0.75);
+  const point e = between(g, a, w, 0.5);
+  ASSERT_TRUE(g.build(g.path(ab, b, {{ba, a}}), ab, s, aw, e));
+  ASSERT_EQ(global_Manifest_NEW.count, 3);
+  EXPECT_EQ(seg(0).featurePointer, g.pos(ab));
+  EXPECT_TRUE(samePoint(seg(0).line.array[0], s));
+  EXPECT_TRUE(samePoint(seg(0).line.array[seg(0).line.used - 1], P(g, b)));
+  EXPECT_EQ(seg(0).length, 100);
+  EXPECT_EQ(seg(1).featurePointer, g.pos(ba));
+  EXPECT_EQ(seg(1).beginNode, b);
+  EXPECT_EQ(seg(1).endNode, a);
+  EXPECT_EQ(seg(2).featurePointer, g.pos(aw));
+}
+
 TEST(Manifest, TargetAheadOnTheStartRoadIsOnePiece) {
   graph g;
   const int32_t a = g.node(kX0, kY0);

@@ -111,6 +111,19 @@ TEST(Query, AHugeSpeedGivesWindowsAsWideAsTheyGo) {
             (answer{3, 100, -1, {MC_HIZINIZ_SURAT_LIMITINDEN_FAZLADIR}}));
 }
 
+TEST(Query, AnInfiniteSpeedGivesTheWidestWindowsToo) {
+  lroute l = makeL("infinitespeed");
+  EXPECT_EQ(query(l.before(600), std::numeric_limits<float>::infinity()), (answer{0, 100, -1, {MC_SOLA_DONUN}}));
+}
+
+TEST(Query, ASpeedThatIsNoNumberCountsAsThirty) {
+  lroute l = makeL("nanspeed");
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(query(l.before(600), nan), kNothing);
+  EXPECT_EQ(query(l.before(290), nan), (answer{1, 114, 37, {MC_SOLA_DONUN}}));
+  EXPECT_EQ(query(l.before(70), -std::numeric_limits<float>::infinity()), (answer{0, 100, -1, {MC_SOLA_DONUN}}));
+}
+
 TEST(Query, LongStraightIsAnnouncedOnce) {
   lroute l = makeL("straight", 3000, 157);  // a 120 km/h road
   EXPECT_EQ(query(l.before(2500), 100), (answer{2, 102, 49, {MC_DUZ_GIDIN}}));
@@ -247,6 +260,22 @@ TEST(SpeedWarning, RateLimitedByTheInjectedClock) {
   EXPECT_EQ(query(l.before(2600), 60), (answer{3, 100, -1, {MC_HIZINIZ_SURAT_LIMITINDEN_FAZLADIR}}));
   fakeNow += 60000000;
   EXPECT_EQ(query(l.before(2500), 50), kNothing) << "at the limit is not above it";
+  setGuidanceClock(nullptr);
+}
+
+TEST(SpeedWarning, ANewManifestStartsWithoutAWarningGiven) {
+  lroute l = makeL("speed-replaced", 3000);
+  setGuidanceClock(fakeClock);
+  fakeNow = 7000000000000LL;
+  EXPECT_EQ(query(l.before(2900), 60).kind, 2);
+  EXPECT_EQ(query(l.before(2800), 60), (answer{3, 100, -1, {MC_HIZINIZ_SURAT_LIMITINDEN_FAZLADIR}}));
+  // The same route built again over the one held, 10 s later: its first speeding
+  // query warns at once.
+  fakeNow += 10000000;
+  ASSERT_TRUE(l.g.build(l.g.path(l.aj, l.j), l.aj, l.before(2990), l.jn, l.target));
+  EXPECT_EQ(global_Manifest_NEW.lastSpeedWarningClock, -1);
+  EXPECT_EQ(query(l.before(2900), 60).kind, 2);
+  EXPECT_EQ(query(l.before(2800), 60), (answer{3, 100, -1, {MC_HIZINIZ_SURAT_LIMITINDEN_FAZLADIR}}));
   setGuidanceClock(nullptr);
 }
 

@@ -112,19 +112,42 @@ public class NavigationStateTest {
     }
 
     @Test
-    public void d_aRouteTheCallCouldNotBuildGivesAnEmptyLine() throws Exception {
-        assertTrue(NavigationTestKit.route(nav, A, B).length >= 4);
-        // Into Kirikkale: another province, refused.
+    public void d_aRefusedRequestGivesAnEmptyLineAndKeepsTheRouteRunning() throws Exception {
+        KarvonTestKit.resetLog();
+        float[] line = NavigationTestKit.route(nav, A, B);
+        assertTrue(line.length >= 4);
+        float total = nav.GetNavStateTotalLengthOfRoute();
+        assertTrue(total > 0);
+        karvon.QueryManifestDataNEW((float) NavigationTestKit.lon(line[4]), (float) NavigationTestKit.lat(line[5]), 50f);
+        float remaining = nav.GetNavStateDistanceToTarget();
+        assertTrue(remaining > 0 && remaining <= total + 50);
+
+        // Into Kirikkale: another province, refused, by both route requests.
         double[] kirikkale = {NavigationTestKit.R * Math.toRadians(33.50),
                               NavigationTestKit.R * Math.log(Math.tan(Math.PI / 4 + Math.toRadians(39.85) / 2))};
         float[] refused = NavigationTestKit.route(nav, A, kirikkale);
         assertEquals(0, refused.length);
+        nav.Start((float) NavigationTestKit.lon(A[0]), (float) NavigationTestKit.lat(A[1]),
+                  (float) NavigationTestKit.lon(kirikkale[0]), (float) NavigationTestKit.lat(kirikkale[1]), true, false,
+                  false);
         assertTrue(KarvonTestKit.count(KarvonTestKit.logLines(),
-                                       "Iller Arasi Navigasyon Bu Versiyonda Desteklenmemektedir") >= 1);
+                                       "Iller Arasi Navigasyon Bu Versiyonda Desteklenmemektedir") >= 2);
+
+        // The route to B is still held and the guidance goes on along it.
+        assertEquals(total, nav.GetNavStateTotalLengthOfRoute(), 0f);
+        // The first point of the route line 1000 m along it.
+        int mid = 2;
+        for (double along = 0; mid + 3 < line.length && along < 1000; mid += 2)
+            along += Math.hypot(line[mid + 2] - line[mid], line[mid + 3] - line[mid + 1]);
+        karvon.QueryManifestDataNEW((float) NavigationTestKit.lon(line[mid]), (float) NavigationTestKit.lat(line[mid + 1]),
+                                    50f);
+        float later = nav.GetNavStateDistanceToTarget();
+        assertTrue(later > 0 && later < remaining);
+        assertEquals(0, KarvonTestKit.count(KarvonTestKit.logLines(), "realculating\\.\\.NEW.*"));
+        nav.Stop();
         assertEquals(0f, nav.GetNavStateTotalLengthOfRoute(), 0f);
-        assertDefaultAnswer(karvon.QueryManifestDataNEW((float) NavigationTestKit.lon(A[0]),
-                                                        (float) NavigationTestKit.lat(A[1]), 50f));
-        // Start without a result behaves the same.
+
+        // Start without a result builds a route as StartAndGetResult does.
         nav.Start((float) NavigationTestKit.lon(A[0]), (float) NavigationTestKit.lat(A[1]),
                   (float) NavigationTestKit.lon(B[0]), (float) NavigationTestKit.lat(B[1]), false, true, true);
         assertTrue(nav.GetNavStateTotalLengthOfRoute() > 0);

@@ -12,7 +12,11 @@
 
 #include "bench/route_pairs.h"
 #include "bench/route_reference.h"
+#include "core/gis.h"
+#include "core/pointlist.h"
+#include "guidance/manifest.h"
 #include "mapdata/graph.h"
+#include "mapdata/roads.h"
 #include "routing/containers.h"
 #include "routing/navigation.h"
 #include "routing/navigation_startup.h"
@@ -90,14 +94,15 @@ void expect_same_search(const outcome& plain, const outcome& shared) {
   for (size_t i = 0; i < plain.found.size(); ++i) EXPECT_TRUE(same_steps(plain.found[i], shared.found[i])) << "found path " << i;
 }
 
-void compare_forms(const std::vector<double>& distances, int perDistance, uint64_t seed, int* compared) {
+void compare_forms(const std::vector<double>& distances, int perDistance, uint64_t seed, int* compared,
+                   bool midRoad = false) {
   routepairs::picker picker;
   routepairs::rng r{seed};
   int n = 0;
   for (double d : distances) {
     for (int k = 0; k < perDistance; ++k) {
       routepairs::pair p;
-      if (!picker.pick(r, d, &p)) break;
+      if (!picker.pick(r, d, &p, 400, midRoad)) break;
       const options o = kOptions[n % 4];
       SCOPED_TRACE(testing::Message() << "pair " << n << ": " << p.start.x << " " << p.start.y << " -> " << p.target.x
                                       << " " << p.target.y << " fastest " << int(o.fastest));
@@ -108,13 +113,27 @@ void compare_forms(const std::vector<double>& distances, int perDistance, uint64
   *compared = n;
 }
 
-// The best found path is a legal drive: every step follows a link of its node that
-// the options allow, no ban is completed (the start road's from-node before the
-// first node, the target road after the last), and the costs add up.
-void expect_legal(const search_path& p, const navfeature& start, const navfeature& target) {
-  std::vector<int32_t> nodes{start.fromNode};
+// Direction codes of the roads: 2 one-way against the stored points, 3 one-way along
+// them, any other two-way. Decided here from the codes, not by the search's helpers.
+bool against_points(const navfeature& road) { return road.direction == 2; }
+
+bool enters_target(int32_t node, const navfeature& target) {
+  if (target.direction == 3) return node == target.fromNode;
+  if (target.direction == 2) return node == target.toNode;
+  return node == target.fromNode || node == target.toNode;
+}
+
+// The best found path is a legal drive: it leaves the start road in its driving
+// direction, every step follows a link of its node that the options allow, it enters
+// the target road at an end the road is driven from (or, without a step, the target
+// lies ahead on the start road), no ban is completed (the start road's end behind the
+// start before the first node, the target road after the last), and the costs add up.
+void expect_legal(const search_path& p, const navfeature& start, const navfeature& target, point startPoint,
+                  point targetPoint) {
+  const bool backward = against_points(start);
+  std::vector<int32_t> nodes{backward ? start.toNode : start.fromNode};
   for (int32_t k = 0; k < p.stepCount; ++k) nodes.push_back(p.steps[k].node);
-  EXPECT_EQ(p.steps[0].node, start.toNode);
+  EXPECT_EQ(p.steps[0].node, backward ? start.fromNode : start.toNode);
   EXPECT_EQ(p.steps[0].featurePointer, start.position);
   EXPECT_EQ(p.steps[0].cost, 0);
   for (int32_t k = 1; k < p.stepCount; ++k) {
@@ -130,9 +149,15 @@ void expect_legal(const search_path& p, const navfeature& start, const navfeatur
     }
     EXPECT_TRUE(ok) << "step " << k;
   }
-  if (p.stepCount > 1 || start.position != target.position) {
+  if (p.stepCount == 1 && start.position == target.position) {
+    geometry g = readGeometry_v2(start.position);
+    const int32_t ds = _gis_snapped_distance_from_beginningv2(g, startPoint.x, startPoint.y);
+    const int32_t dt = _gis_snapped_distance_from_beginningv2(g, targetPoint.x, targetPoint.y);
+    _geometry_free(&g);
+    EXPECT_TRUE(backward ? dt <= ds : dt >= ds) << "the target lies behind on the start road";
+  } else {
     const int32_t last = nodes.back();
-    EXPECT_TRUE(navigation_reaches_target(last, target));
+    EXPECT_TRUE(enters_target(last, target)) << "target road entered at node " << last;
     if (p.steps[p.stepCount - 1].featurePointer != target.position)
       nodes.push_back(last == target.fromNode ? target.toNode : target.fromNode);
   }
@@ -159,14 +184,24 @@ TEST(ProvinceRoutes, BookkeepingsAgreeOnTheLargeProvince) {
   EXPECT_GE(compared, 25);
 }
 
-TEST(ProvinceRoutes, RoutesAreLegalAndNeverBeatTheOptimum) {
+TEST(ProvinceRoutes, BookkeepingsAgreeWithEndsInsideRoads) {
   if (!load(sample_folder())) GTEST_SKIP() << "no sample province (mapgen missing)";
+  int compared = 0;
+  compare_forms({300, 800, 1500, 3000}, 10, 29, &compared, true);
+  EXPECT_GE(compared, 30);
+}
+
+class LegalRoutes : public testing::TestWithParam<bool> {};
+
+TEST_P(LegalRoutes, RoutesAreLegalAndNeverBeatTheOptimum) {
+  if (!load(sample_folder())) GTEST_SKIP() << "no sample province (mapgen missing)";
+  const bool midRoad = GetParam();
   routepairs::picker picker;
-  routepairs::rng r{5};
+  routepairs::rng r{midRoad ? 11u : 5u};
   int found = 0, equal = 0;
   for (int k = 0; k < 60; ++k) {
     routepairs::pair p;
-    ASSERT_TRUE(picker.pick(r, k % 2 ? 2000 : 700, &p));
+    ASSERT_TRUE(picker.pick(r, k % 2 ? 2000 : 700, &p, 400, midRoad));
     const options o = kOptions[k % 4];
     SCOPED_TRACE(testing::Message() << "pair " << k << ": " << p.start.x << " " << p.start.y << " -> " << p.target.x
                                     << " " << p.target.y);
@@ -182,10 +217,52 @@ TEST(ProvinceRoutes, RoutesAreLegalAndNeverBeatTheOptimum) {
     ASSERT_TRUE(ref.found) << "the beam found a route the reference does not know";
     EXPECT_GE(global_navigation_report.bestCost, ref.cost);
     equal += global_navigation_report.bestCost == ref.cost;
-    expect_legal(FoundPaths.paths[indexOfBestFoundPath()], start, target);
+    expect_legal(FoundPaths.paths[indexOfBestFoundPath()], start, target, p.start, p.target);
   }
   EXPECT_GE(found, 50);
   EXPECT_GE(equal, found / 2);  // a beam, not optimal, but mostly right on a small town
+}
+
+INSTANTIATE_TEST_SUITE_P(ProvinceRoutes, LegalRoutes, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "EndsInsideRoads" : "EndsNearJunctions");
+                         });
+
+TEST(ProvinceRoutes, MenekseSokakIsDrivenOnlySouthward) {
+  // Menekse Sokak (local x = -200, y -400..400) is stored south to north and driven
+  // north to south (direction code 2). Points 3 m east of it.
+  if (!load(sample_folder())) GTEST_SKIP() << "no sample province (mapgen missing)";
+  const float street = 3648504.0f - 200.0f;
+  auto local = [](double lx, double ly) { return point{static_cast<float>(3648504 + lx), static_cast<float>(4851397 + ly)}; };
+  struct row {
+    const char* name;
+    point start, target;
+  } rows[] = {
+      {"start and target 100 m apart, the target north of the start", local(-197, -350), local(-197, -250)},
+      {"start and target 100 m apart, the target south of the start", local(-197, -250), local(-197, -350)},
+      {"a target on it, the start on a street to the west", local(-597, -300), local(-197, -300)},
+      {"a start on it, the target north on it", local(-197, -300), local(-197, 300)},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    navigate_v4(r.start.x, r.start.y, r.target.x, r.target.y, 1, 0, 0, noop);
+    ASSERT_TRUE(global_navigation_report.found);
+    const navfeature start = readnav_v2(global_navigation_report.startRoad);
+    const navfeature target = readnav_v2(global_navigation_report.targetRoad);
+    EXPECT_EQ(target.direction, 2);
+    expect_legal(FoundPaths.paths[indexOfBestFoundPath()], start, target, r.start, r.target);
+    const routeref::result ref = routeref::dijkstra(start, target, r.start, r.target);
+    ASSERT_TRUE(ref.found);
+    EXPECT_GE(global_navigation_report.bestCost, ref.cost);
+    // Along the street the route line only runs south.
+    const geometry& line = global_Manifest_NEW.routeLine;
+    ASSERT_GE(line.used, 2);
+    for (int32_t i = 0; i + 1 < line.used; ++i) {
+      if (line.array[i].x == street && line.array[i + 1].x == street) {
+        EXPECT_LE(line.array[i + 1].y, line.array[i].y) << "route line point " << i;
+      }
+    }
+  }
 }
 
 TEST(ProvinceRoutes, WorstPairsOfTheQualityProgramDoNotGetWorse) {

@@ -119,7 +119,7 @@ TEST(RestrictionTable, LoadingPutsBansAndMarkersInTheirRows) {
 TEST(RestrictionTable, MarkingFindsEveryCompletedBan) {
   struct row {
     const char* name;
-    std::vector<int32_t> nodes;  // the path (the start road's from-node is 90)
+    std::vector<int32_t> nodes;  // the path (the node behind the start is 90)
     bool banned;
   } rows[] = {
       {"three-node ban, long path", {1, 2, 3, 4, 10, 11, 12}, true},
@@ -133,7 +133,7 @@ TEST(RestrictionTable, MarkingFindsEveryCompletedBan) {
       {"the start road comes before the first step only", {5, 20, 21}, false},
   };
   fresh_table(100);
-  global_starting_feature_from_node = 90;
+  global_starting_previous_node = 90;
   link_table_insert_restriction(12, record(RESTRICTION_THREE_NODE, 12, 11, 10));
   link_table_insert_restriction(21, record(RESTRICTION_THREE_NODE, 21, 20, 90));
   link_table_insert_restriction(33, record(RESTRICTION_FOUR_NODE, 33, 32, 31, 30));

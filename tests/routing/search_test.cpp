@@ -2,10 +2,14 @@
 // roads, refused routes, targets at the start, ties, unreachable targets.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "bench/route_reference.h"
+#include "guidance/manifest.h"
+#include "guidance/navquery.h"
+#include "guidance/navstop.h"
 #include "mapdata/graph.h"
 #include "routing/containers.h"
 #include "routing/geocode.h"
@@ -232,6 +236,70 @@ TEST(RouteSearch, CrossProvinceRouteIsRefusedWithoutCallback) {
   EXPECT_FLOAT_EQ(global_target_position.x, kTarget.x);
 }
 
+TEST(RouteSearch, ARouteHeldOutlivesSearchesThatBuildNone) {
+  testkit::capture_log();
+  graph g;
+  ends e = add_ends(g);
+  g.road(e.s1, e.t0, 3);
+  const int32_t q0 = g.node(20000, 0), q1 = g.node(20000, 300);
+  g.r(g.road(q0, q1, 3)).unit = routefix::VILLAGE_B;           // another province
+  g.road(g.node(5000, 5000), g.node(5000, 5300), 3);             // a road no route reaches
+  g.load("held");
+
+  stopNavigation();
+  route first = run(kStart, kTarget, 1, 1, 0);
+  ASSERT_TRUE(first.found);
+  ASSERT_EQ(global_manifestCalculated_NEW, 1);
+  const manifestsegment* segments = global_Manifest_NEW.segments;
+  const int32_t total = global_Manifest_NEW.totalLength;
+  const int32_t targetRoad = targetFeaturePointer;
+  queryresult r;
+  queryManifestData_NEW(&r, kStart.x, kStart.y + 100, 50);
+  const int32_t progress = global_last_min_distance_to_target;
+  ASSERT_NE(progress, -1);
+
+  const float nan = std::nanf("");
+  struct row {
+    const char* name;
+    point start, target;
+    bool refused;
+  } rows[] = {{"another province", kStart, at(20005, 150), true},
+              {"no road at either end (no place)", {nan, nan}, {nan, nan}, true},
+              {"no path to the target", kStart, at(5005, 5150), false}};
+  for (const row& w : rows) {
+    SCOPED_TRACE(w.name);
+    route other = run(w.start, w.target, 0, 0, 1);
+    EXPECT_FALSE(other.found);
+    EXPECT_EQ(global_navigation_report.refused, w.refused ? 1 : 0);
+    EXPECT_EQ(other.callbacks, w.refused ? 0 : 1);
+    // The held route, its target, its options and its progress are as they were.
+    EXPECT_EQ(global_manifestCalculated_NEW, 1);
+    EXPECT_EQ(global_Manifest_NEW.segments, segments);
+    EXPECT_EQ(global_Manifest_NEW.totalLength, total);
+    EXPECT_FLOAT_EQ(global_target_position.x, kTarget.x);
+    EXPECT_FLOAT_EQ(global_target_position.y, kTarget.y);
+    EXPECT_EQ(global_is_fastest_route, 1);
+    EXPECT_EQ(global_is_tollroad_disabled, 1);
+    EXPECT_EQ(global_is_ferry_disabled, 0);
+    EXPECT_EQ(targetFeaturePointer, targetRoad);
+    EXPECT_EQ(global_last_min_distance_to_target, progress);
+  }
+  // The guidance goes on along the held route.
+  queryManifestData_NEW(&r, kStart.x, kStart.y + 140, 50);
+  EXPECT_EQ(global_manifestCalculated_NEW, 1);
+  EXPECT_LT(global_last_min_distance_to_target, progress);
+  EXPECT_FALSE(testkit::log_contains("realculating..NEW"));
+
+  // A route that is built replaces the held one.
+  route next = run(kStart, at(5, -50));
+  ASSERT_TRUE(next.found);
+  EXPECT_EQ(next.roads.back(), g.position(e.startRoad));
+  EXPECT_NE(global_Manifest_NEW.totalLength, total);
+  EXPECT_EQ(global_last_min_distance_to_target, -1);
+  EXPECT_EQ(global_Manifest_NEW.lastSpeedWarningClock, -1);
+  stopNavigation();
+}
+
 TEST(RouteSearch, TargetAtTheStartNeedsNoDetour) {
   graph g;
   const int32_t s0 = g.node(0, -600), s1 = g.node(0, 0), q = g.node(0, 400), w = g.node(600, 0);
@@ -325,37 +393,140 @@ TEST(RouteSearch, UnreachableTargetEndsWithoutRouteAndCallsBack) {
 }
 
 TEST(RouteSearch, TargetRoadDirectionCodes) {
-  // The target road runs from t0 (south) to t1; the route reaches t1 more cheaply.
+  // The target road joins t0 (south) and t1; the route reaches t1 more cheaply. A
+  // one-way target road is entered only at the end it is driven from: code 3 at its
+  // from-node, code 2 (driven against its points) at its to-node; any other code at
+  // either end. Each code is tried with the road stored both ways.
   struct row {
     int32_t direction;
     bool forward, backward;  // links of the target road
-    bool nearEnd;            // arrival at t1
-  } rows[] = {{1, true, true, true}, {3, true, false, false}, {2, false, true, true}, {0, true, true, true}};
+  } rows[] = {{1, true, true}, {3, true, false}, {2, false, true}, {0, true, true}};
   for (const row& r : rows) {
-    SCOPED_TRACE(r.direction);
-    graph g;
-    const int32_t s0 = g.node(0, -300), s1 = g.node(0, 0);
-    const int32_t t0 = g.node(1000, -600), t1 = g.node(1000, 0);
-    g.road(s0, s1, 3);
-    const int32_t target = g.road(t0, t1, 3);
-    g.r(target).direction = r.direction;
-    g.r(target).linkForward = r.forward;
-    g.r(target).linkBackward = r.backward;
-    g.road(s1, t1, 3);                 // 1000 m to the to-node
-    g.road(s1, t0, 3, {{500, -900}});  // about 1610 m to the from-node
-    g.load("direction");
-    route out = run(kStart, at(1005, -300));
-    ASSERT_TRUE(out.found);
-    EXPECT_EQ(out.callbacks, 1);
-    EXPECT_EQ(out.nodes.back(), r.nearEnd ? t1 : t0);
-    // Codes other than 1 and 3 are reached too, without running out the iterations.
-    EXPECT_LT(global_navigation_report.iterations, 10);
+    for (bool storedNorthward : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "code " << r.direction << (storedNorthward ? " stored t0-t1" : " stored t1-t0"));
+      graph g;
+      const int32_t s0 = g.node(0, -300), s1 = g.node(0, 0);
+      const int32_t t0 = g.node(1000, -600), t1 = g.node(1000, 0);
+      g.road(s0, s1, 3);
+      const int32_t from = storedNorthward ? t0 : t1, to = storedNorthward ? t1 : t0;
+      const int32_t target = g.road(from, to, 3);
+      g.r(target).direction = r.direction;
+      g.r(target).linkForward = r.forward;
+      g.r(target).linkBackward = r.backward;
+      g.road(s1, t1, 3);                 // 1000 m to t1
+      g.road(s1, t0, 3, {{500, -900}});  // about 1610 m to t0
+      g.load("direction");
+      const point targetPoint = at(1005, -300);
+      route out = run(kStart, targetPoint);
+      ASSERT_TRUE(out.found);
+      EXPECT_EQ(out.callbacks, 1);
+      const int32_t expected = r.direction == 3 ? from : r.direction == 2 ? to : t1;
+      EXPECT_EQ(out.nodes.back(), expected);
+      // Every code is reached without running out the iterations.
+      EXPECT_LT(global_navigation_report.iterations, 10);
+      const routeref::result ref = routeref::dijkstra(readnav_v2(global_navigation_report.startRoad),
+                                                      readnav_v2(global_navigation_report.targetRoad), kStart,
+                                                      targetPoint);
+      EXPECT_EQ(ref.nodes, out.nodes);
+      EXPECT_EQ(ref.cost, out.cost);
+    }
   }
 }
 
-TEST(RouteSearch, RoadWithoutRoutableNeighbourEndsWithoutRoute) {
+// A street of three one-way pieces driven north to south against their stored points
+// (code 2: stored south to north, links to -> from only), n0 (south) - n1 - n2 - n3
+// (north) along x = 0, with two two-way loops round it from n0 to n3: west through
+// w0, w3 (1200 m) and east through e0, e3 (1400 m).
+struct against_street {
+  graph g;
+  int32_t n[4];
+  int32_t piece[3];  // piece[i] from n[i] to n[i + 1]
+  int32_t w0, w3, e0, e3;
+};
+
+// n[i] as i, w0 as 10, w3 as 13, e0 as 20, e3 as 23.
+int32_t against_node(const against_street& s, int k) {
+  switch (k) {
+    case 10: return s.w0;
+    case 13: return s.w3;
+    case 20: return s.e0;
+    case 23: return s.e3;
+    default: return s.n[k];
+  }
+}
+
+void make_against_street(against_street& s, const std::vector<std::vector<int>>& bans = {}) {
+  for (int i = 0; i < 4; ++i) s.n[i] = s.g.node(0, 200 * i);
+  s.w0 = s.g.node(-300, 0);
+  s.w3 = s.g.node(-300, 600);
+  s.e0 = s.g.node(400, 0);
+  s.e3 = s.g.node(400, 600);
+  for (int i = 0; i < 3; ++i) {
+    s.piece[i] = s.g.road(s.n[i], s.n[i + 1], 5);
+    s.g.r(s.piece[i]).direction = 2;
+    s.g.r(s.piece[i]).linkForward = false;
+  }
+  s.g.road(s.n[0], s.w0, 5);
+  s.g.road(s.w0, s.w3, 5);
+  s.g.road(s.w3, s.n[3], 5);
+  s.g.road(s.n[0], s.e0, 5);
+  s.g.road(s.e0, s.e3, 5);
+  s.g.road(s.e3, s.n[3], 5);
+  for (const auto& ban : bans) {
+    std::vector<int32_t> nodes;
+    for (int k : ban) nodes.push_back(against_node(s, k));
+    s.g.ban(nodes);
+  }
+  s.g.load("against");
+}
+
+TEST(RouteSearch, StartRoadDrivenAgainstItsPointsIsLeftThroughItsFromNode) {
+  struct row {
+    const char* name;
+    double startY, targetY;              // beside the street, metres
+    std::vector<std::vector<int>> bans;  // named as by against_node
+    std::vector<int> nodes;              // the best path, same naming
+    bool driven;                         // cost above 0
+  } rows[] = {
+      {"target behind on the start piece", 250, 350, {}, {1, 0, 10, 13, 3, 2}, true},
+      {"target ahead on the start piece", 350, 250, {}, {1}, false},
+      {"target on the piece ahead", 350, 100, {}, {1}, false},
+      {"target on the piece behind", 100, 500, {}, {0, 10, 13, 3}, true},
+      {"ban through the start road", 100, 500, {{1, 0, 10}}, {0, 20, 23, 3}, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    against_street s;
+    make_against_street(s, r.bans);
+    const point start = at(3, r.startY), target = at(3, r.targetY);
+    route out = run(start, target);
+    std::vector<int32_t> expected;
+    for (int k : r.nodes) expected.push_back(against_node(s, k));
+    ASSERT_TRUE(out.found);
+    EXPECT_EQ(out.nodes, expected);
+    EXPECT_EQ(out.cost > 0, r.driven);
+    const routeref::result ref = routeref::dijkstra(readnav_v2(global_navigation_report.startRoad),
+                                                    readnav_v2(global_navigation_report.targetRoad), start, target);
+    EXPECT_EQ(ref.nodes, expected);
+    EXPECT_EQ(ref.cost, out.cost);
+    EXPECT_EQ(global_starting_previous_node, readnav_v2(global_navigation_report.startRoad).toNode);
+    // The route line never runs north along the street.
+    const geometry& line = global_Manifest_NEW.routeLine;
+    ASSERT_GE(line.used, 2);
+    EXPECT_NEAR(line.array[0].y, routefix::OY + r.startY, 0.5);
+    EXPECT_NEAR(line.array[line.used - 1].y, routefix::OY + r.targetY, 0.5);
+    for (int32_t i = 0; i + 1 < line.used; ++i) {
+      if (line.array[i].x == routefix::OX && line.array[i + 1].x == routefix::OX) {
+        EXPECT_LE(line.array[i + 1].y, line.array[i].y) << "route line point " << i;
+      }
+    }
+  }
+}
+
+TEST(RouteSearch, RoadWithoutRoutableNeighbourRefusesTheRoute) {
   // The only road near either end may not be a route end (flow value 4), and no
-  // other road exists: no route, and the completion callback still runs.
+  // other road exists: the search is refused like a route across provinces.
+  testkit::capture_log();
   graph g;
   const int32_t a = g.node(0, 0), b = g.node(0, 300);
   const int32_t only = g.road(a, b, 3);
@@ -363,8 +534,10 @@ TEST(RouteSearch, RoadWithoutRoutableNeighbourEndsWithoutRoute) {
   g.load("noend");
   route out = run(at(5, 100), at(5, 200));
   EXPECT_FALSE(out.found);
-  EXPECT_EQ(out.callbacks, 1);
+  EXPECT_EQ(out.callbacks, 0);
+  EXPECT_EQ(global_navigation_report.refused, 1);
   EXPECT_EQ(global_navigation_report.startRoad, -1);
+  EXPECT_TRUE(testkit::log_contains("no road for the route start"));
 }
 
 TEST(RouteSearch, StopsSixtyIterationsAfterTheFirstArrivalOrAtTheLimit) {

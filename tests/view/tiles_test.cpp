@@ -19,7 +19,7 @@
 #include "core/coordinate.h"
 #include "core/str.h"
 #include "tests/common/testkit.h"
-#include "view/camera_values.h"
+#include "view/camera.h"
 #include "view/layer_setup.h"
 #include "view/scene_control.h"
 
@@ -48,6 +48,10 @@ void writeBlock(const std::string& data, const std::string& folder, int z, int x
   for (int x = x0; x < x0 + cols; ++x)
     for (int y = y0; y < y0 + rows; ++y)
       writeJpeg(tilePath(data, folder, z, x, y), std::tuple<int, int>{x, y} == small ? 128 : 256, x, y);
+}
+
+void setVisibleBox(vector4 box) {
+  editCamera([](camerastate* s, void* c) { s->currentBox = *static_cast<vector4*>(c); }, &box);
 }
 
 void useFolder(const std::string& name) {
@@ -193,7 +197,7 @@ TEST(Tiles, BlockAroundTheViewCentre) {
   const point a = _coordinate_converter_tile_to_meter(152, 96, 8);
   const point b = _coordinate_converter_tile_to_meter(153, 97, 8);
   const float cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
-  currentBox = {cx - 350000, cy - 350000, cx + 350000, cy + 350000};
+  setVisibleBox({cx - 350000, cy - 350000, cx + 350000, cy + 350000});
   global_tile_enabled = 1;
   previousTileZoom = -1;
   assignTiles_v2();
@@ -218,7 +222,7 @@ TEST(Tiles, BlockAroundTheViewCentre) {
 }
 
 TEST(Tiles, NoRequestWhileTilesAreOff) {
-  currentBox = {3640000, 4840000, 3650000, 4850000};
+  setVisibleBox({3640000, 4840000, 3650000, 4850000});
   global_tile_enabled = 0;
   previousTileZoom = 5;
   assignTiles_v2();
