@@ -261,6 +261,7 @@ TEST(LayerHandOverThreads, FrameNeverSeesATornLayer) {
     }
   });
   auto rebuilder = [&](bool tryLock, int seed) {
+    while (frames == 0) std::this_thread::yield();  // the frame is running
     for (int n = 0; n < 300; ++n) {
       if (tryLock) {
         if (pthread_mutex_trylock(&reader_mutex) != 0) continue;

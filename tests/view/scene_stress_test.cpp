@@ -116,6 +116,7 @@ TEST(SceneStressThreads, TilesBuffersAndFrame) {
     }
   });
 
+  while (frames == 0) std::this_thread::yield();  // the frame is running
   std::vector<std::thread> workers;
   for (int t = 0; t < 3; ++t)
     workers.emplace_back([t] {
