@@ -142,10 +142,17 @@ std::atomic<int32_t> previousTileZoom{0};
 string tileFolderName = {nullptr, 0, 0};
 
 tilereader tileReaderHandler = {
-    {}, PTHREAD_MUTEX_INITIALIZER, PTHREAD_MUTEX_INITIALIZER, PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER,
-    0,  0,
-    0,  &request_slot,
-    nullptr, 0,
+    {},                         // thread
+    PTHREAD_MUTEX_INITIALIZER,  // slot lock
+    PTHREAD_MUTEX_INITIALIZER,  // work lock
+    PTHREAD_MUTEX_INITIALIZER,  // state lock
+    PTHREAD_COND_INITIALIZER,   // wake-up condition
+    0,                          // busy
+    0,                          // restart
+    0,                          // pending
+    &request_slot,
+    nullptr,                    // worker, set when the thread starts
+    0,                          // started
 };
 
 tilehost_module tileHost = {attachNothing, detachNothing, waitForSceneLocks};
