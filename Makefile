@@ -57,8 +57,13 @@ ifneq ($(SANITIZE),0)
 test: asan-test tsan-test
 endif
 
+# `make demo DATA=FOLDER` runs the demo on another data folder instead of the sample.
 demo: build
+ifeq ($(DATA),)
 	cmake --build $(BUILD) --target demo
+else
+	KARVON_LOG_FILE=$(CURDIR)/out/karvon.log $(BUILD)/demo/karvon-demo $(DATA) $(CURDIR)/out
+endif
 
 bench: build
 	cmake --build $(BUILD) --target run_benchmarks

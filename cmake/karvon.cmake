@@ -59,6 +59,8 @@ endfunction()
 
 # karvon_gtest(<name> <libraries...>): tests/<name>/*.cpp as one GoogleTest executable,
 # each test discovered and run by ctest in its own process (engine state is process-wide).
+# Parameterised cases are listed under the names their generators give, without the
+# printed parameter (NO_PRETTY_VALUES).
 function(karvon_gtest name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT sources)
@@ -70,10 +72,10 @@ function(karvon_gtest name)
                                                   KARVON_BUILD_DIR="${CMAKE_BINARY_DIR}")
   if(KARVON_TSAN)
     # Only the tests that run threads against each other.
-    gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${KARVON_THREAD_TESTS}"
+    gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_FILTER "${KARVON_THREAD_TESTS}"
                          PROPERTIES LABELS threads TIMEOUT 600)
   else()
-    gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          PROPERTIES LABELS unit TIMEOUT 300)
   endif()
 endfunction()

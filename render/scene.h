@@ -3,9 +3,10 @@
 
 extern "C" {
 
-// GL set-up for a surface of width x height pixels: initialises SpatiaLite and logs
-// the SQLite and SpatiaLite versions; the viewport, projection, shader programs,
-// starting camera and first view refresh come with the renderer.
+// GL set-up for a surface of width x height pixels: initialises SpatiaLite, logs the
+// SQLite and SpatiaLite versions and creates the user-layer containers anew; the
+// viewport, projection, shader programs, starting camera and first view refresh come
+// with the renderer.
 void setupScene(int width, int height);
 
 // Draws one frame under the render lock from the buffers as they are. Draws nothing

@@ -8,6 +8,7 @@
 
 #include "mapdata/areas.h"
 #include "mapdata/roads.h"
+#include "tests/common/case_names.h"
 #include "tests/search/search_fixture.h"
 
 namespace {
@@ -30,6 +31,10 @@ hitset expected(const smallmap& m, const querycase& c) {
 }
 
 class QueryTable : public ::testing::TestWithParam<querycase> {};
+
+std::string queryName(const ::testing::TestParamInfo<querycase>& info) {
+  return testkit::readable_name(info.param.query);
+}
 
 TEST_P(QueryTable, FindsExactlyTheNamedRecords) {
   const smallmap m = load_small_map();
@@ -59,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         querycase{"\xC5\x9E" "ehitler", {kSehitler}, {}},
         querycase{"\xC5\x9F" "EH\xC4\xB0TLER", {kSehitler}, {}},
         querycase{"g\xC3\xBCl", {kGul}, {kGulEczanesi}},
-        querycase{"G\xC3\x9CL", {kGul}, {kGulEczanesi}}));
+        querycase{"G\xC3\x9CL", {kGul}, {kGulEczanesi}}),
+    queryName);
 
 INSTANTIATE_TEST_SUITE_P(
     Words, QueryTable,
@@ -92,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         querycase{"kay\xC4\xB1p", {}, {}},
         querycase{"xyz", {}, {}},
         querycase{"", {}, {}},
-        querycase{"   ", {}, {}}));
+        querycase{"   ", {}, {}}),
+    queryName);
 
 // ---- administrative filters ------------------------------------------------------------
 
@@ -104,6 +111,11 @@ struct filtercase {
 };
 
 class FilterTable : public ::testing::TestWithParam<filtercase> {};
+
+std::string filterName(const ::testing::TestParamInfo<filtercase>& info) {
+  auto number = [](int32_t v) { return v < 0 ? "minus_" + std::to_string(-static_cast<int64_t>(v)) : std::to_string(v); };
+  return "level_" + number(info.param.level) + "_unit_" + number(info.param.id);
+}
 
 TEST_P(FilterTable, ReturnsExactlyTheUnitsRecords) {
   const smallmap m = load_small_map();
@@ -122,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                       filtercase{2, 102, {kAtaturk3}, {}},
                       filtercase{3, 1000, {kAtaturk1}, {}},
                       filtercase{3, 1002, {kAtaturk2}, {kAtaturkParki}},
-                      filtercase{3, 1003, {kAtaturk3}, {}}));
+                      filtercase{3, 1003, {kAtaturk3}, {}}),
+    filterName);
 
 // ---- one word, results of one name ---------------------------------------------------------
 
