@@ -26,14 +26,7 @@ thread_local JNIEnv* attachedJniInstance = nullptr;
 pthread_mutex_t navigation_mutex = PTHREAD_MUTEX_INITIALIZER;
 
 string documentsFolderPath = {nullptr, 0, 0};
-string tileFolderName = {nullptr, 0, 0};
 
-// The five layer defaults hold from the start; the layer set-up at start-up sets them again.
-uint8_t global_poi_enabled = 1;
-uint8_t global_landuse_enabled = 1;
-uint8_t global_building_enabled = 1;
-uint8_t global_2d_building_enabled = 0;
-uint8_t global_tile_enabled = 1;
 float global_pick_threshold_multiplier = 0.15f;
 
 std::atomic<uint8_t> global_is_engine_started{0};
@@ -125,6 +118,24 @@ void requestRender() {
   clearJavaException(env, "ForceToDraw");
 }
 
+int attachTileThread() {
+  JavaVM* vm = jvmInstance;
+  if (!vm) return 0;
+  JNIEnv* env = nullptr;
+  if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK || !env) {
+    LOGI("Tile reader thread could not attach to the Java VM; job skipped\n");
+    return 0;
+  }
+  attachedJniInstance = env;
+  return 1;
+}
+
+void detachTileThread() {
+  attachedJniInstance = nullptr;
+  JavaVM* vm = jvmInstance;
+  if (vm) vm->DetachCurrentThread();
+}
+
 extern "C" {
 
 JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_InitializeApi(JNIEnv* env, jobject,
@@ -152,7 +163,9 @@ JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_InitializeAp
   env->ReleaseStringUTFChars(dataFolder, folder);
 
   _string_new(&documentsFolderPath, "%s", working.text);
-  _string_new(&tileFolderName, "tile");
+  setTileFolders(documentsFolderPath.text, "tile");
+  // Registered before the tile thread starts, which reads the table.
+  tileHost = {attachTileThread, detachTileThread, requestRender};
 
   // A route request from another thread waits until the search containers exist and
   // the files it reads are mapped.

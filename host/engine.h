@@ -17,6 +17,8 @@
 #include <cstdint>
 
 #include "core/values.h"
+#include "view/layer_setup.h"
+#include "view/tiles.h"
 
 extern "C" {
 
@@ -53,15 +55,11 @@ extern pthread_mutex_t navigation_mutex;
 
 // ---- folders ----
 extern string documentsFolderPath;  // data folder with "/" appended
-extern string tileFolderName;       // "tile" after start-up
+// The tile folder name (`tileFolderName`) and the five layer settings belong to the
+// map view (view/tiles.h, view/layer_setup.h), which reads them on its own threads.
 
 // ---- settings (flags: 0 off, 1 on) ----
 // Background mode is the route search's (routing/navigation.h).
-extern uint8_t global_poi_enabled;
-extern uint8_t global_landuse_enabled;
-extern uint8_t global_building_enabled;
-extern uint8_t global_2d_building_enabled;
-extern uint8_t global_tile_enabled;
 // The rotation setting `global_rotation_enabled` lives with the camera (view/camera.h).
 extern float global_pick_threshold_multiplier;
 
@@ -81,6 +79,12 @@ void recordJniEnvironment(JNIEnv* env);
 // drawn and no scene-controller run holds the reader lock, holds neither lock while
 // calling Java, and calls nothing when the thread is not the attached one.
 void requestRender();
+
+// The tile reader thread's attach to and detach from the Java VM for one job: attach
+// publishes the thread's environment in `attachedJniInstance` (1 on success), detach
+// clears it first. Registered with requestRender in the map view's tile host table.
+int attachTileThread();
+void detachTileThread();
 
 // A new string of the Java string's modified UTF-8 bytes (the empty string for null);
 // the caller owns it.
