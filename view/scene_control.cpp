@@ -30,3 +30,7 @@ extern "C" void cacheData() {
 }
 
 extern "C" void controlScene() {}
+
+extern "C" void readData() {}
+
+extern "C" void forceReadData() {}

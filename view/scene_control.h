@@ -54,4 +54,10 @@ void cacheData();
 // buffers when the view needs it. Does nothing until the scene controller is built.
 void controlScene();
 
+// The layer rebuild for `currentZoom` and the visible box; every rebuild is serialised
+// on reader_mutex. `forceReadData` is the rebuild the toggles and GL set-up ask for
+// directly: it waits for reader_mutex. Both do nothing until the rebuild is built.
+void readData();
+void forceReadData();
+
 }  // extern "C"
