@@ -6,6 +6,10 @@
 
 #include "platform/android_log.h"
 
+float* mProjectionMatrix = nullptr;
+float* mViewMatrix = nullptr;
+float* mMVPMatrix = nullptr;
+
 extern "C" void setupScene(int, int) {
   spatialite_init(0);
   LOGI("SQLite version: %s\n", sqlite3_libversion());

@@ -3,6 +3,12 @@
 
 extern "C" {
 
+// The perspective set at GL set-up, and the view and projection x view matrices every
+// frame recomputes from the camera (column-major, from the platform matrix kit).
+extern float* mProjectionMatrix;
+extern float* mViewMatrix;
+extern float* mMVPMatrix;
+
 // GL set-up for a surface of width x height pixels: initialises SpatiaLite and logs
 // the SQLite and SpatiaLite versions; the viewport, projection, shader programs,
 // starting camera and first view refresh come with the renderer.
