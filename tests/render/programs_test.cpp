@@ -5,23 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "hostkit/glhost.h"
 #include "render/programs.h"
 #include "tests/common/testkit.h"
+#include "tests/render/gl_fixture.h"
 
 namespace {
 
-std::string joined() {
-  std::string all;
-  for (const std::string& line : testkit::log_lines()) all += line + "\n";
-  return all;
-}
+using rendertest::joined_log;
 
-class ProgramsTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(glhost::create(64, 64)) << glhost::last_error(); }
-  void TearDown() override { glhost::release(); }
-};
+class ProgramsTest : public rendertest::GlTest {};
 
 TEST_F(ProgramsTest, AllSevenLinkWithTheirNames) {
   buildPrograms();
@@ -57,29 +49,29 @@ TEST_F(ProgramsTest, AllSevenLinkWithTheirNames) {
 TEST_F(ProgramsTest, BuildingLogsTheLightProgram) {
   testkit::capture_log();
   buildPrograms();
-  EXPECT_NE(joined().find("PROGRAM " + std::to_string(solidLightProgram)), std::string::npos);
+  EXPECT_NE(joined_log().find("PROGRAM " + std::to_string(solidLightProgram)), std::string::npos);
 }
 
 TEST_F(ProgramsTest, FailuresGiveZeroAndLogTheInfoLog) {
   testkit::capture_log();
   EXPECT_EQ(loadShader(GL_VERTEX_SHADER, "void main() { this is not glsl }"), 0u);
-  EXPECT_NE(joined().find("vertex shader compile failed"), std::string::npos);
+  EXPECT_NE(joined_log().find("vertex shader compile failed"), std::string::npos);
   EXPECT_EQ(loadShader(GL_FRAGMENT_SHADER, nullptr), 0u);
   // Links fail when the fragment shader reads a varying the vertex shader never writes
   // with another type.
   const char* vs = "attribute vec4 p; varying vec3 v; void main() { v = p.xyz; gl_Position = p; }";
   const char* fs = "precision mediump float; varying vec4 v; void main() { gl_FragColor = v; }";
   EXPECT_EQ(createProgram(vs, fs), 0u);
-  EXPECT_NE(joined().find("program link failed"), std::string::npos);
+  EXPECT_NE(joined_log().find("program link failed"), std::string::npos);
 }
 
 TEST_F(ProgramsTest, CheckOpenGLErrorLogsOncePerError) {
   testkit::capture_log();
   CheckOpenGLError("glFinish()", "scene", 7);
-  EXPECT_EQ(joined().find("OpenGL error"), std::string::npos);
+  EXPECT_EQ(joined_log().find("OpenGL error"), std::string::npos);
   glEnable(0x1234);  // GL_INVALID_ENUM
   CheckOpenGLError("glEnable(0x1234)", "scene", 9);
-  EXPECT_NE(joined().find("OpenGL error 00000500, at scene:9 - for glEnable(0x1234)"), std::string::npos);
+  EXPECT_NE(joined_log().find("OpenGL error 00000500, at scene:9 - for glEnable(0x1234)"), std::string::npos);
 }
 
 TEST_F(ProgramsTest, SelectorsEnableOnlyWhatTheySay) {
