@@ -33,7 +33,6 @@ uint8_t global_landuse_enabled = 1;
 uint8_t global_building_enabled = 1;
 uint8_t global_2d_building_enabled = 0;
 uint8_t global_tile_enabled = 1;
-uint8_t global_rotation_enabled = 1;
 float global_pick_threshold_multiplier = 0.15f;
 
 uint8_t global_is_engine_started = 0;

@@ -43,7 +43,7 @@ extern uint8_t global_landuse_enabled;
 extern uint8_t global_building_enabled;
 extern uint8_t global_2d_building_enabled;
 extern uint8_t global_tile_enabled;
-extern uint8_t global_rotation_enabled;
+// The rotation setting `global_rotation_enabled` lives with the camera (view/camera.h).
 extern float global_pick_threshold_multiplier;
 
 // ---- start-up state of this module ----

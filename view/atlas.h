@@ -33,7 +33,14 @@ extern bitmap bitmaps[ATLAS_ENTRIES];
 extern glyph glyphs[ATLAS_ENTRIES];
 
 // Each reads its description file from the data folder (ending in "/") into the sprite
-// or glyph table and logs its own line.
+// or glyph table and logs its own line: "k.tc" (10-byte records: index, x, y, w, h) logs
+// its path, then "texture atlas loaded\n"; "o11.fc" (16-byte records: code, XOFF and
+// YOFF biased by 32768, ADV, W, H, X, Y) logs "font atlas loaded \n". All fields are
+// 16-bit little-endian; bytes after the last whole record are ignored and a later
+// record for the same index overwrites an earlier one. A record of index 255 or more is
+// skipped (one line counts them). A file that is missing or no regular file is logged
+// ("Unable to open ... atlas file") and not read; a failed seek, size or allocation is
+// logged. In every failure the table keeps what it held.
 void loadAtlas(string dataFolder);
 void loadFontAtlas(string dataFolder);
 
