@@ -128,6 +128,28 @@ bool moveTo(camerastate& s, float x, float y) {
   return updateBox(s);
 }
 
+bool finiteState(const camerastate& s) {
+  const float values[] = {s.camera.x,         s.camera.y,     s.camera.z,       s.lookAtPosition.x,
+                          s.lookAtPosition.y, s.cameraHeight, s.cameraRotation, s.cameraTilt};
+  for (float v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+// Runs a gesture's edit on `s`; an edit that leaves a value that is not finite is
+// undone whole (false; the caller logs once the lock is released).
+bool applyEdit(camerastate& s, void (*edit)(camerastate*, void*), void* context) {
+  const camerastate before = s;
+  edit(&s, context);
+  if (finiteState(s)) return true;
+  s = before;
+  return false;
+}
+
+void logUndoneEdit(const char* operation) {
+  LOGI("%s: the edit left a camera value that is not a finite number; undone\n", operation);
+}
+
 // Runs `change` on the state under the lock, then the view refresh when it asks for
 // one, with the lock released.
 template <typename Change>
@@ -151,8 +173,27 @@ camerastate cameraSnapshot(void) {
 
 void editCamera(void (*edit)(camerastate* state, void* context), void* context) {
   if (!edit) return;
-  std::lock_guard<std::mutex> lock(camera_mutex);
-  edit(&state, context);
+  bool kept;
+  {
+    std::lock_guard<std::mutex> lock(camera_mutex);
+    kept = applyEdit(state, edit, context);
+  }
+  if (!kept) logUndoneEdit("editCamera");
+}
+
+void editCameraThen(void (*edit)(camerastate* state, void* context), void* context, int follow) {
+  if (!edit) return;
+  if (follow != CAMERA_EDIT_BOX && follow != CAMERA_EDIT_ZOOM) {
+    LOGI("editCameraThen: %d is no follow-up; nothing done\n", follow);
+    return;
+  }
+  bool kept = true;
+  changeCamera([&](camerastate& s) {
+    kept = applyEdit(s, edit, context);
+    if (!kept) return false;
+    return follow == CAMERA_EDIT_ZOOM ? zoomTo(s, s.camera.z) : updateBox(s);
+  });
+  if (!kept) logUndoneEdit("editCameraThen");
 }
 
 void startCamera(int width, int height) {
@@ -255,13 +296,16 @@ void moveCamera(float dx, float dy) {
     const float k = -350.0f / s.camera.z;
     const float mx = dx / k;
     const float my = dy / k;
-    const double r = static_cast<float>(-(s.cameraRotation / 180.0f) * M_PI);
-    const float stepx = static_cast<float>(mx * std::cos(r) + my * std::sin(r));
-    const float stepy = static_cast<float>(mx * std::sin(r) - my * std::cos(r));
-    s.camera.x += stepx;
-    s.camera.y += stepy;
-    s.lookAtPosition.x += stepx;
-    s.lookAtPosition.y += stepy;
+    // The angle, the step and the additions stay in double: each position is rounded
+    // to float once, after the step is added.
+    const double r = -(s.cameraRotation / 180.0f) * M_PI;
+    const double stepx = mx * std::cos(r) + my * std::sin(r);
+    const double stepy = mx * std::sin(r) - my * std::cos(r);
+    auto moved = [](float v, double step) { return static_cast<float>(v + step); };
+    s.camera.x = moved(s.camera.x, stepx);
+    s.camera.y = moved(s.camera.y, stepy);
+    s.lookAtPosition.x = moved(s.lookAtPosition.x, stepx);
+    s.lookAtPosition.y = moved(s.lookAtPosition.y, stepy);
     return updateBox(s);
   });
 }
