@@ -20,7 +20,9 @@
 // operation below takes it for its reads and writes and releases it before it runs the
 // view refresh; it never takes another lock while holding it. Readers on other
 // threads (the frame, the scene controller, the gesture entries) take a consistent
-// copy with `cameraSnapshot` and compute on that.
+// copy with `cameraSnapshot` and compute on that; the gesture entries that change the
+// camera themselves do their arithmetic inside `editCameraThen`, so the change and the
+// clamp, placement and box that follow it are seen together.
 #pragma once
 
 #include <cstdint>
