@@ -1,5 +1,6 @@
 #include "view/camera.h"
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -39,6 +40,12 @@ camerastate state = {
     {0.0f, 0.0f, 0.0f, 0.0f},
     {0.0f, 0.0f},
 };
+
+// The field of view again, for the conversions: they read it without the camera lock,
+// so a gesture's edit may convert screen points while it holds the lock. Written with
+// `state.sightDegrees`, under the lock.
+std::atomic<sightdegrees> sight = {sightdegrees{0.0f, 0.0f}};
+static_assert(std::atomic<sightdegrees>::is_always_lock_free);
 
 // Pinch zoom of the older operations.
 uint8_t zoomHasStarted = 0;
@@ -202,6 +209,7 @@ void startCamera(int width, int height) {
       s.screenSize = {static_cast<float>(width), static_cast<float>(height)};
       const float aspect = s.screenSize.width / s.screenSize.height;
       s.sightDegrees = {90.0f, sightHorizontalDegrees(90, aspect)};
+      sight = s.sightDegrees;
     } else {
       LOGI("startCamera: a surface of %d x %d pixels has no size; the camera keeps no screen\n", width, height);
       s.screenSize = {0.0f, 0.0f};
@@ -240,16 +248,17 @@ float calculatesSightDegrees(int vertical, float aspect) {
   const float horizontal = sightHorizontalDegrees(vertical, aspect);
   std::lock_guard<std::mutex> lock(camera_mutex);
   state.sightDegrees = {static_cast<float>(vertical), horizontal};
+  sight = state.sightDegrees;
   return horizontal;
 }
 
 point screenToWorldCoordinate(float sx, float sy, float W, float H, vector3 camera, vector3 lookAt) {
-  const vector3 g = groundFootprintPoint(sx, sy, W, H, camera, lookAt, cameraSnapshot().sightDegrees);
+  const vector3 g = groundFootprintPoint(sx, sy, W, H, camera, lookAt, sight.load());
   return {g.x, g.y};
 }
 
 vector3 unproject(vector3 screen, float W, float H, vector3 camera, vector3 lookAt) {
-  return groundFootprintPoint(screen.x, screen.y, W, H, camera, lookAt, cameraSnapshot().sightDegrees);
+  return groundFootprintPoint(screen.x, screen.y, W, H, camera, lookAt, sight.load());
 }
 
 void startZoom(float sx, float sy) {

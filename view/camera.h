@@ -18,7 +18,8 @@
 //
 // Locking: one small camera lock guards the whole state, sight angles included. Every
 // operation below takes it for its reads and writes and releases it before it runs the
-// view refresh; it never takes another lock while holding it. Readers on other
+// view refresh; it never takes another lock while holding it. The screen-point
+// conversions take no lock: they read a lock-free copy of the sight angles. Readers on other
 // threads (the frame, the scene controller, the gesture entries) take a consistent
 // copy with `cameraSnapshot` and compute on that; the gesture entries that change the
 // camera themselves do their arithmetic inside `editCameraThen`, so the change and the
@@ -65,9 +66,10 @@ extern void (*cameraViewRefresh)(void);
 camerastate cameraSnapshot(void);
 
 // Runs `edit` on the state under the camera lock, for the gesture entries that change
-// the camera themselves. No box, no refresh. `edit` may use the pure conversions of
-// view/screen_world.h on the state (groundFootprintPoint with its screen size and
-// sight angles) but must not call the operations declared here, which take the lock.
+// the camera themselves. No box, no refresh. `edit` may convert screen points
+// (`screenToWorldCoordinate`, `unproject`, or groundFootprintPoint with the state's
+// screen size and sight angles) but must not call the other operations declared here,
+// which take the lock.
 // An edit that leaves a position, height, rotation or tilt that is not a finite number
 // is undone whole and logged.
 void editCamera(void (*edit)(camerastate* state, void* context), void* context);

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -397,6 +400,33 @@ TEST_F(Camera, GestureEditsLeavingNonFiniteValuesAreUndone) {
   EXPECT_TRUE(testkit::log_contains("editCameraThen: 0 is no follow-up; nothing done"));
 }
 
+// A drag converts screen points with the camera it is changing, inside its edit. The
+// edit runs on a second thread so that a conversion waiting for the camera lock fails
+// the test instead of hanging it.
+TEST_F(Camera, ScreenPointsConvertInsideAnEdit) {
+  auto result = std::make_shared<std::promise<vector3>>();
+  std::future<vector3> converted = result->get_future();
+  std::thread([result] {
+    editCameraThen(
+        [](camerastate* s, void* c) {
+          const float W = s->screenSize.width, H = s->screenSize.height;
+          const point centre = screenToWorldCoordinate(W / 2, H / 2, W, H, s->camera, s->lookAtPosition);
+          const vector3 corner = unproject({0, H, 0}, W, H, s->camera, s->lookAtPosition);
+          s->lookAtPosition.x += 100, s->camera.x += 100;
+          static_cast<std::promise<vector3>*>(c)->set_value({centre.x, centre.y, corner.z});
+        },
+        result.get(), CAMERA_EDIT_BOX);
+  }).detach();
+  ASSERT_EQ(converted.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the conversion waited";
+  const vector3 got = converted.get();
+  EXPECT_NEAR(got.x, kLookX, 0.5);
+  EXPECT_NEAR(got.y, kLookY, 0.5);
+  EXPECT_NEAR(got.z, 381.4, 0.1);
+  for (int i = 0; i < 2000 && refreshes == 0; i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(cameraSnapshot().lookAtPosition.x, kLookX + 100);
+  EXPECT_EQ(refreshes, 1);
+}
+
 TEST(CameraBeforeSetUp, ChangesUpdateTheStateWithoutBoxOrRefresh) {
   refreshes = 0;
   cameraViewRefresh = countRefresh;
@@ -493,7 +523,9 @@ void readingRefresh() {
 
 vector4 boxOf(const camerastate& s) {
   const float W = s.screenSize.width, H = s.screenSize.height;
-  const float yt = static_cast<float>(H * std::sin(static_cast<float>(s.cameraTilt * M_PI / 180)) * 0.5);
+  // The sine of the float angle in double, as the box takes it.
+  const double t = static_cast<float>(s.cameraTilt * M_PI / 180);
+  const float yt = static_cast<float>(H * std::sin(t) * 0.5);
   quad q;
   const float xs[] = {0, W, 0, W}, ys[] = {H, H, yt, yt};
   for (int k = 0; k < 4; k++) q.p[k] = screenToWorldCoordinate(xs[k], ys[k], W, H, s.camera, s.lookAtPosition);
