@@ -65,7 +65,9 @@ void release() {
   eglMakeCurrent(current.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (current.context != EGL_NO_CONTEXT) eglDestroyContext(current.display, current.context);
   if (current.surface != EGL_NO_SURFACE) eglDestroySurface(current.display, current.surface);
-  eglTerminate(current.display);
+  // The display stays initialised for the life of the process, as on a device: ending
+  // it unloads the driver, which the next surface would load again (and the leak
+  // checker would lose the driver's own allocations' origin).
   current = Surface{};
 }
 
