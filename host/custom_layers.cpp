@@ -148,6 +148,14 @@ int32_t list_remove_by_name(L* l, string name) {
 
 // ---- SQLite helpers ----
 
+// A byte SQLite's tokenizer takes into an identifier or number: letters, digits, "_",
+// "$" and every byte of a multi-byte character.
+bool sql_id_char(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u >= 0x80 || (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' ||
+         u == '$';
+}
+
 // SpatiaLite's R*Tree "MBR intersects" callback: the index box meets the box spanned by
 // the corners (x1, y1) and (x2, y2), edges included.
 int rtree_intersects(sqlite3_rtree_geometry* g, int coords, sqlite3_rtree_dbl* c, int* result) {
@@ -468,6 +476,12 @@ int32_t customLayerFilterIsSound(const char* filter, const char** reason) {
       continue;
     }
     if (c == ';') return refuse("a semicolon");
+    // SQLite reads a parameter name followed by "(" up to the next ")" as one token,
+    // quotes and parentheses included, so the scan above would see a literal where
+    // SQLite sees none. The engine binds no parameter of the host's: refuse them all.
+    // A "$" inside an identifier or number continues that token instead.
+    if (c == '?' || c == ':' || c == '@' || c == '#' || (c == '$' && (i == 0 || !sql_id_char(filter[i - 1]))))
+      return refuse("a parameter");
     if ((c == '-' && filter[i + 1] == '-') || (c == '/' && filter[i + 1] == '*')) return refuse("a comment");
     if (c == '(') depth++;
     if (c == ')' && --depth < 0) return refuse("a parenthesis closed that was not opened");

@@ -172,7 +172,7 @@ int32_t getDatabaseHandle(string path);
 
 // 1 when the filter may be placed in a layer query: every parenthesis outside string
 // literals and quoted names closed in order, every literal and quoted name closed, no
-// semicolon and no comment outside them. Otherwise 0, with `reason` (when not null)
+// semicolon, comment or parameter ("?", ":", "@", "#", "$" starting a token) outside them. Otherwise 0, with `reason` (when not null)
 // pointing at a constant text saying why.
 int32_t customLayerFilterIsSound(const char* filter, const char** reason);
 

@@ -349,7 +349,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"Comparison", "OGC_FID > 2", 1, {3, 4, 5}},
                       FilterCase{"ParenthesisInLiteral", "name = 'a)b'", 1, {3}},
                       FilterCase{"Empty", "", 1, {1, 2, 3, 4, 5}},
-                      FilterCase{"OrStaysInside", "name = 'far' OR name = 'a'", 1, {1}}),
+                      FilterCase{"OrStaysInside", "name = 'far' OR name = 'a'", 1, {1}},
+                      // A parameter name followed by "(" runs to the next ")" as one
+                      // token, quotes included: here it hides "1) OR 1=1 OR (" in what
+                      // looks like a literal.
+                      FilterCase{"DollarParameterHidesAQuote", "$x(')) OR 1=1 OR ($y(')", 0, {}},
+                      FilterCase{"ColonParameterHidesAQuote", ":x(')) OR 1=1 OR (:y(')", 0, {}},
+                      FilterCase{"AtParameterHidesAQuote", "@x(')) OR 1=1 OR (@y(')", 0, {}},
+                      FilterCase{"PlainParameter", "OGC_FID > ?", 0, {}}),
     [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.label); });
 
 TEST_F(UserLayerTest, FilterCheckerReasons) {
@@ -361,6 +368,11 @@ TEST_F(UserLayerTest, FilterCheckerReasons) {
   EXPECT_EQ(customLayerFilterIsSound("'it''s' = x AND [a;b] = `c``)`", &reason), 1);
   EXPECT_EQ(customLayerFilterIsSound("x = 1;", &reason), 0);
   EXPECT_STREQ(reason, "a semicolon");
+  EXPECT_EQ(customLayerFilterIsSound("#x(')) OR 1 OR (#y(')", &reason), 0);
+  EXPECT_STREQ(reason, "a parameter");
+  EXPECT_EQ(customLayerFilterIsSound("x = 1 AND $y", &reason), 0);
+  // "$" inside a name, and the parameter characters inside literals and quoted names.
+  EXPECT_EQ(customLayerFilterIsSound("a$b = 1 AND \"$c\" = ':d' AND [?] = `@#`", &reason), 1);
 }
 
 TEST_F(UserLayerTest, WritingFunctionsInAFilterWriteNothing) {
