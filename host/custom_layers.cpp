@@ -510,8 +510,14 @@ int32_t getDatabaseHandle(string path) {
     return -1;
   }
   LOGI("Burda1fasdf");
+  // This SQLite reads a name that starts with "file:" as a URI (options, another VFS,
+  // %-escapes) and ":memory:" as no file at all; "./" before them names the file itself.
+  const bool literal = std::strncmp(path.text, "file:", 5) == 0 || std::strcmp(path.text, ":memory:") == 0;
+  string file;
+  _string_new(&file, "%s%s", literal ? "./" : "", path.text);
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.text, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(file.text, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  std::free(file.text);
   databaseHandles[n] = db;
   LOGI("Burda2");
   if (rc == SQLITE_OK) rc = prepare_connection(db);

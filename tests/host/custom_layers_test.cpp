@@ -6,6 +6,7 @@
 
 #include <limits.h>
 #include <stdlib.h>
+#include <unistd.h>
 // sqlite3.h first: spatialite.h uses its types.
 #include <sqlite3.h>
 #include <spatialite.h>
@@ -280,6 +281,31 @@ TEST_F(UserLayerTest, FailedOpenKeepsNoIndex) {
   EXPECT_EQ(CustomMarkerLayers.layers.array[0].database, 0);
   EXPECT_EQ(databasePathList.used, 1);
 }
+
+// Paths SQLite would read as a URI or as an in-memory database open the file of that
+// name (relative to the working folder, here the test's folder).
+class LiteralPathTest : public UserLayerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LiteralPathTest, OpensTheFileOfThatName) {
+  const std::string name = GetParam();
+  const std::string path = smallDatabase(name);
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  EXPECT_EQ(addMarker(name, "m", "t"), 1);
+  EXPECT_TRUE(testkit::log_contains("SqLite Database open '" + name + "'"));
+  EXPECT_EQ(openDescriptors(path), 1);
+  runPass(1000);
+  EXPECT_EQ(fids_of("m"), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+std::string literalPathLabel(const ::testing::TestParamInfo<const char*>& info) {
+  static const char* const labels[] = {"FilePrefix", "UriOption", "UriEscape", "Memory"};
+  return labels[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LiteralPathTest,
+                         ::testing::Values("file:layers.sqlite", "file:layers.sqlite?mode=memory",
+                                           "file:layers%2esqlite", ":memory:"),
+                         literalPathLabel);
 
 TEST_F(UserLayerTest, EmptyPathOpensNothing) {
   EXPECT_EQ(addMarker("", "m", "t"), 0);
