@@ -172,9 +172,13 @@ int rtree_intersects(sqlite3_rtree_geometry* g, int coords, sqlite3_rtree_dbl* c
 }
 
 // Every connection the engine opens: the index callback the layer queries use, and
-// query-only, so that nothing a filter calls can write through it.
+// query-only, so that nothing a filter calls can write through it. SpatiaLite gives
+// each new connection a 5 s busy timeout; a database another process holds locked
+// must fail at once instead of stalling the registration and every rebuild, which
+// run under the reader lock.
 int prepare_connection(sqlite3* db) {
-  int rc = sqlite3_rtree_geometry_callback(db, "RTreeIntersects", rtree_intersects, nullptr);
+  int rc = sqlite3_busy_timeout(db, 0);
+  if (rc == SQLITE_OK) rc = sqlite3_rtree_geometry_callback(db, "RTreeIntersects", rtree_intersects, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
   return rc;
 }

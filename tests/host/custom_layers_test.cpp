@@ -6,6 +6,7 @@
 
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 // sqlite3.h first: spatialite.h uses its types.
 #include <sqlite3.h>
@@ -272,6 +273,50 @@ TEST_F(UserLayerTest, TwoLayersOnOneFileOpenItOnce) {
   EXPECT_EQ(CustomMarkerLayers.layers.array[1].database, 1);
   EXPECT_EQ(countLines("Burda1fasdf"), 2u);
   EXPECT_EQ(databasePathList.used, 2);
+}
+
+TEST_F(UserLayerTest, DirectoryAndFifoAreRefusedWithoutWaiting) {
+  const std::string fifo = dir_ + "/layers.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {dir_, fifo}) {
+    EXPECT_EQ(addMarker(path, "m", "t"), 0) << path;
+    EXPECT_TRUE(testkit::log_contains("cannot open '" + path + "': ")) << path;
+  }
+  EXPECT_EQ(countLines("Burda3"), 2u);
+  EXPECT_EQ(databasePathList.used, 0);
+  EXPECT_EQ(databaseHandles[0], nullptr);
+}
+
+TEST_F(UserLayerTest, LockedDatabaseIsLoggedAndTheRestGoesOn) {
+  const std::string path = smallDatabase();
+  const std::string other = smallDatabase("other.sqlite");
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(addMarker(path, "m", "t"), 0);
+  EXPECT_TRUE(testkit::log_contains("SELECT error: database is locked"));
+  // No waiting for the lock: SpatiaLite's busy timeout would hold every rebuild.
+  ASSERT_NE(databaseHandles[0], nullptr);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(databaseHandles[0], "PRAGMA busy_timeout", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 0);
+  sqlite3_finalize(st);
+  ASSERT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  // The connection stayed open: the next registration on the file reuses it.
+  EXPECT_EQ(addMarker(path, "m", "t"), 1);
+  EXPECT_EQ(addMarker(other, "o", "t"), 1);
+  EXPECT_EQ(countLines("Burda1fasdf"), 2u);
+
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  runPass(1000);
+  EXPECT_EQ(countLines("SELECT Marker error: database is locked"), 1u);
+  EXPECT_TRUE(fids_of("m").empty());
+  EXPECT_EQ(fids_of("o"), (std::vector<int>{1, 2, 3, 4, 5}));
+  ASSERT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(writer);
+  runPass(1000);
+  EXPECT_EQ(fids_of("m"), (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 TEST_F(UserLayerTest, FailedOpenKeepsNoIndex) {
