@@ -1,16 +1,26 @@
 #include "view/scene_control.h"
 
 #include <ctime>
+#include <mutex>
 
 #include "platform/android_log.h"
+#include "view/tiles.h"
 
-// Initialised statically, so that they are usable from the first call on.
 pthread_mutex_t render_mutex = PTHREAD_MUTEX_INITIALIZER;
 pthread_mutex_t reader_mutex = PTHREAD_MUTEX_INITIALIZER;
 
+int32_t currentZoom = 0;
+int32_t previousZoom = 0;
+
+namespace {
+std::once_flag threads_once;
+}
+
 extern "C" void initializeThreads() {
-  LOGI("THREADS INIT START");
-  // The tile reader thread is started here once the tile pipeline exists.
+  std::call_once(threads_once, [] {
+    LOGI("THREADS INIT START");
+    createTileThread(ThreadAssignTiles);
+  });
 }
 
 extern "C" void cacheData() {
@@ -20,3 +30,7 @@ extern "C" void cacheData() {
 }
 
 extern "C" void controlScene() {}
+
+extern "C" void readData() {}
+
+extern "C" void forceReadData() {}

@@ -67,11 +67,31 @@ TEST_F(CurvedLabel, GlyphIsCentredWithItsSideBearing) {
   _geometry_free(&g);
 }
 
+TEST_F(CurvedLabel, ScaleAppliesToTheMetricsAndTwiceToTheBearing) {
+  setGlyph('D', 10, 8, 12, 9);
+  geometry g = line({{0, 0}, {100, 0}});
+  label(g, "AD", 2, 3);
+  // Advances 19.6 and 14: T = 33.6, pos = 33.2. A: bearing (28 - 20) x 0.5 x 2 = 8,
+  // 20 x 24, drop 3 + (24 - 24). D at 52.8: bearing 4, 16 x 24, drop 3 + (24 - 18) = 9.
+  expectCorners(out, 0, {61.2f, 21, 61.2f, -3, 41.2f, -3, 41.2f, 21});
+  expectCorners(out, 4, {72.8f, 15, 72.8f, -9, 56.8f, -9, 56.8f, 15});
+  _geometry_free(&g);
+}
+
 TEST_F(CurvedLabel, RoadExactlyAsLongAsTheTextStartsAtItsFirstPoint) {
   meshtest::fillVertices(&out, 8);
   geometry shortRoad = line({{0, 0}, {6.9f, 0}});
   label(shortRoad, "B");
   EXPECT_EQ(out.vert.used, 16);  // 6.9 < T = 7: no label
+  // 9 x 0.7 is formed in double and rounded to float (6.3000002), not formed in float
+  // (6.2999997): a road of the shorter length gets no label.
+  setGlyph('E', 9, 9, 12, 12);
+  const float inFloat = 9.0f * 0.7f;
+  ASSERT_LT(inFloat, static_cast<float>(9.0 * 0.7));
+  geometry justShort = line({{0, 0}, {inFloat, 0}});
+  label(justShort, "E");
+  EXPECT_EQ(out.vert.used, 16);
+  _geometry_free(&justShort);
   geometry g = line({{0, 0}, {7, 0}});
   label(g, "B");
   expectCorners(out, 8, {10, 9, 10, -3, 0, -3, 0, 9});

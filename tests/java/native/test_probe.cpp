@@ -21,6 +21,7 @@
 #include "view/camera.h"
 #include "view/drawn_box.h"
 #include "view/scene_control.h"
+#include "view/tiles.h"
 
 namespace {
 
@@ -82,6 +83,17 @@ JNIEXPORT void JNICALL Java_TileThreadProbe_lock(JNIEnv*, jclass, jboolean rende
 
 JNIEXPORT void JNICALL Java_TileThreadProbe_unlock(JNIEnv*, jclass, jboolean renderLock) {
   pthread_mutex_unlock(renderLock ? &render_mutex : &reader_mutex);
+}
+
+// Hands a block request to the engine's own tile reader thread.
+JNIEXPORT void JNICALL Java_TileThreadProbe_requestTiles(JNIEnv*, jclass, jint x0, jint y0, jint zoom, jint cols,
+                                                         jint rows) {
+  notifyTileRead(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(zoom), cols, rows);
+}
+
+// 1 when the tile reader has no job running and no request waiting.
+JNIEXPORT jboolean JNICALL Java_TileThreadProbe_tileReaderIdle(JNIEnv*, jclass) {
+  return tileReaderIdle() ? JNI_TRUE : JNI_FALSE;
 }
 
 // The bytes and the len field of javaToCString's string for a Java string.
