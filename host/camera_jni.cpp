@@ -37,6 +37,19 @@ bool allFinite(const char* method, std::initializer_list<float> values) {
   return true;
 }
 
+// Runs a gesture's edit on a copy of the camera first: an edit that declines (fingers on
+// one point, no finite ground point) then changes nothing and nothing follows it. The
+// accepted edit runs again on the live state with its follow-up under the same lock
+// hold.
+template <typename Edit>
+bool dryRun(void (*edit)(camerastate*, void*), Edit* e) {
+  camerastate copy = cameraSnapshot();
+  edit(&copy, e);
+  const bool ok = e->ok;
+  e->ok = false;
+  return ok;
+}
+
 bool finitePoint(const vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // The ground point and footprint half-width under a screen point for one camera state
@@ -48,7 +61,6 @@ vector3 footprint(const camerastate& s, float sx, float sy, vector3 camera, vect
 // ---- Tilt ----
 struct tiltedit {
   float dy;
-  float height;  // out: the camera z to re-place the camera at
   bool ok;
 };
 
@@ -57,7 +69,6 @@ void tiltCamera(camerastate* s, void* context) {
   const float tiltNow = s->cameraTilt - e->dy * s->maxTilt / (s->screenSize.height * 0.5f);
   if (!std::isfinite(tiltNow)) return;
   s->cameraTilt = tiltNow;
-  e->height = s->camera.z;
   e->ok = true;
 }
 
@@ -107,7 +118,6 @@ void dragCamera(camerastate* s, void* context) {
 // ---- MultiTouch ----
 struct touchedit {
   float a1x, a1y, a2x, a2y, b1x, b1y, b2x, b2y;
-  float height;  // out: the new camera z
   bool ok;
   bool coincident;
 };
@@ -170,7 +180,6 @@ void touchCamera(camerastate* s, void* context) {
   s->lookAtPosition.x = lx;
   s->lookAtPosition.y = ly;
   s->cameraRotation = rotation;
-  e->height = z;
   e->ok = true;
 }
 
@@ -245,14 +254,14 @@ JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_MapRotate(JN
 JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_Tilt(JNIEnv* env, jobject, jfloat dy) {
   recordJniEnvironment(env);
   if (!sceneReady("Tilt") || !allFinite("Tilt", {dy})) return;
-  tiltedit e = {dy, 0.0f, false};
-  editCamera(tiltCamera, &e);
-  if (!e.ok) {
+  tiltedit e = {dy, false};
+  if (!dryRun(tiltCamera, &e)) {
     LOGI("Tilt: the tilt would not be a finite number; ignored\n");
     return;
   }
-  // Clamps the tilt to the height's range and places the camera.
-  changeCameraZoom(e.height);
+  // The height change for the eye's z clamps the tilt to the height's range and places
+  // the camera.
+  editCameraThen(tiltCamera, &e, CAMERA_EDIT_ZOOM);
 }
 
 JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_Drag(JNIEnv* env, jobject, jfloat x0, jfloat y0,
@@ -260,12 +269,12 @@ JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_Drag(JNIEnv*
   recordJniEnvironment(env);
   if (!sceneReady("Drag") || !allFinite("Drag", {x0, y0, x1, y1})) return;
   dragedit e = {x0, y0, x1, y1, false};
-  editCamera(dragCamera, &e);
-  if (!e.ok) {
+  if (!dryRun(dragCamera, &e)) {
     LOGI("Drag: no finite ground point under the fingers; the camera stays\n");
     return;
   }
-  getCurrentBox();
+  // The visible box and the view refresh, as getCurrentBox.
+  editCameraThen(dragCamera, &e, CAMERA_EDIT_BOX);
 }
 
 JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_MultiTouch(JNIEnv* env, jobject, jfloat a1x,
@@ -274,17 +283,17 @@ JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_MultiTouch(J
                                                                                jfloat b2y) {
   recordJniEnvironment(env);
   if (!sceneReady("MultiTouch") || !allFinite("MultiTouch", {a1x, a1y, a2x, a2y, b1x, b1y, b2x, b2y})) return;
-  touchedit e = {a1x, a1y, a2x, a2y, b1x, b1y, b2x, b2y, 0.0f, false, false};
-  editCamera(touchCamera, &e);
-  if (!e.ok) {
+  touchedit e = {a1x, a1y, a2x, a2y, b1x, b1y, b2x, b2y, false, false};
+  if (!dryRun(touchCamera, &e)) {
     if (e.coincident)
       LOGI("MultiTouch: the two fingers are on one ground point; the camera stays\n");
     else
       LOGI("MultiTouch: no finite ground point under the fingers; the camera stays\n");
     return;
   }
-  // Places the camera for the new height, tilt and rotation and refreshes the view.
-  changeCameraZoom(e.height);
+  // The height change for the new z places the camera for the new height, tilt and
+  // rotation and refreshes the view.
+  editCameraThen(touchCamera, &e, CAMERA_EDIT_ZOOM);
 }
 
 JNIEXPORT jobject JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_GetMapState(JNIEnv* env, jobject) {

@@ -10,8 +10,9 @@
 // does nothing before GL set-up and returns null where it returns an object. A
 // non-finite argument, a gesture whose ground points are not finite, and two fingers
 // on one ground point are logged and leave the camera as it was. A gesture computes
-// and writes the camera in one step under the camera lock (`editCamera`), so it never
-// mixes two camera states; the view refresh follows with the lock released.
+// and writes the camera, with the placement and box that follow, in one hold of the
+// camera lock (`editCameraThen`), so it never mixes two camera states and no reader
+// sees it half done; the view refresh follows with the lock released.
 #pragma once
 
 #include <jni.h>
