@@ -148,6 +148,14 @@ int32_t list_remove_by_name(L* l, string name) {
 
 // ---- SQLite helpers ----
 
+// A byte SQLite's tokenizer takes into an identifier or number: letters, digits, "_",
+// "$" and every byte of a multi-byte character.
+bool sql_id_char(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u >= 0x80 || (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' ||
+         u == '$';
+}
+
 // SpatiaLite's R*Tree "MBR intersects" callback: the index box meets the box spanned by
 // the corners (x1, y1) and (x2, y2), edges included.
 int rtree_intersects(sqlite3_rtree_geometry* g, int coords, sqlite3_rtree_dbl* c, int* result) {
@@ -164,9 +172,13 @@ int rtree_intersects(sqlite3_rtree_geometry* g, int coords, sqlite3_rtree_dbl* c
 }
 
 // Every connection the engine opens: the index callback the layer queries use, and
-// query-only, so that nothing a filter calls can write through it.
+// query-only, so that nothing a filter calls can write through it. SpatiaLite gives
+// each new connection a 5 s busy timeout; a database another process holds locked
+// must fail at once instead of stalling the registration and every rebuild, which
+// run under the reader lock.
 int prepare_connection(sqlite3* db) {
-  int rc = sqlite3_rtree_geometry_callback(db, "RTreeIntersects", rtree_intersects, nullptr);
+  int rc = sqlite3_busy_timeout(db, 0);
+  if (rc == SQLITE_OK) rc = sqlite3_rtree_geometry_callback(db, "RTreeIntersects", rtree_intersects, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
   return rc;
 }
@@ -468,6 +480,12 @@ int32_t customLayerFilterIsSound(const char* filter, const char** reason) {
       continue;
     }
     if (c == ';') return refuse("a semicolon");
+    // SQLite reads a parameter name followed by "(" up to the next ")" as one token,
+    // quotes and parentheses included, so the scan above would see a literal where
+    // SQLite sees none. The engine binds no parameter of the host's: refuse them all.
+    // A "$" inside an identifier or number continues that token instead.
+    if (c == '?' || c == ':' || c == '@' || c == '#' || (c == '$' && (i == 0 || !sql_id_char(filter[i - 1]))))
+      return refuse("a parameter");
     if ((c == '-' && filter[i + 1] == '-') || (c == '/' && filter[i + 1] == '*')) return refuse("a comment");
     if (c == '(') depth++;
     if (c == ')' && --depth < 0) return refuse("a parenthesis closed that was not opened");
@@ -496,8 +514,14 @@ int32_t getDatabaseHandle(string path) {
     return -1;
   }
   LOGI("Burda1fasdf");
+  // This SQLite reads a name that starts with "file:" as a URI (options, another VFS,
+  // %-escapes) and ":memory:" as no file at all; "./" before them names the file itself.
+  const bool literal = std::strncmp(path.text, "file:", 5) == 0 || std::strcmp(path.text, ":memory:") == 0;
+  string file;
+  _string_new(&file, "%s%s", literal ? "./" : "", path.text);
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.text, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(file.text, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  std::free(file.text);
   databaseHandles[n] = db;
   LOGI("Burda2");
   if (rc == SQLITE_OK) rc = prepare_connection(db);

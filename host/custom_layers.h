@@ -166,13 +166,14 @@ extern const polygon_layer_list_module cpgll;
 
 // ---- databases ----
 // The index of an open connection for the path, or -1 (logged) when it is empty, cannot
-// be opened or the handle table is full. Takes over the path's text: kept in
-// databasePathList or released.
+// be opened or the handle table is full. The path always names a file (never an SQLite
+// URI nor ":memory:"); the connection fails at once on a lock instead of waiting. Takes
+// over the path's text: kept in databasePathList or released.
 int32_t getDatabaseHandle(string path);
 
 // 1 when the filter may be placed in a layer query: every parenthesis outside string
 // literals and quoted names closed in order, every literal and quoted name closed, no
-// semicolon and no comment outside them. Otherwise 0, with `reason` (when not null)
+// semicolon, comment or parameter ("?", ":", "@", "#", "$" starting a token) outside them. Otherwise 0, with `reason` (when not null)
 // pointing at a constant text saying why.
 int32_t customLayerFilterIsSound(const char* filter, const char** reason);
 

@@ -56,8 +56,8 @@ constexpr tile kFree = {0, 0, 0, 0, 0, 0, 0, nullptr, 0, 1, 0};
 
 tilerequest request_slot = {0, 0, 0, 0, 0};
 
-// Under the slot lock: the data folder, and a count of tile folder changes that lets a
-// job notice that the folder it reads from was replaced.
+// Under the slot lock: the data folder, and a count of tile folder (and GL context)
+// changes that lets a job notice that what it reads for was replaced.
 string tile_data_folder = {nullptr, 0, 0};
 uint32_t folder_generation = 0;
 
@@ -375,6 +375,17 @@ void setTileFolders(const char* dataFolder, const char* tileFolder) {
   std::free(name.text);
 }
 
+// Caller holds the slot lock. A job still running puts none of its tiles into the
+// slots (the generation it copied is stale).
+static void emptyEverySlotLocked() {
+  ++folder_generation;
+  for (tile& s : loadedTiles) {
+    emptySlot(&s);
+    s.minx = s.miny = s.maxx = s.maxy = 0;
+    s.free = 1;
+  }
+}
+
 void setTileFolderName(string name) {
   string copy;
   _string_new(&copy, "%s", name.text ? name.text : "");
@@ -382,12 +393,14 @@ void setTileFolderName(string name) {
   pthread_mutex_lock(&tileReaderHandler.slot_mutex);
   std::free(tileFolderName.text);
   tileFolderName = copy;
-  ++folder_generation;
-  for (tile& s : loadedTiles) {
-    emptySlot(&s);
-    s.minx = s.miny = s.maxx = s.maxy = 0;
-    s.free = 1;
-  }
+  emptyEverySlotLocked();
+  pthread_mutex_unlock(&tileReaderHandler.slot_mutex);
+}
+
+void resetTilesForNewContext(void) {
+  previousTileZoom = -1;
+  pthread_mutex_lock(&tileReaderHandler.slot_mutex);
+  emptyEverySlotLocked();
   pthread_mutex_unlock(&tileReaderHandler.slot_mutex);
 }
 

@@ -126,6 +126,9 @@ void setTileFolders(const char* dataFolder, const char* tileFolder);
 // Replaces the tile folder name, empties every slot and forces a new request. A job
 // still reading from the old folder puts none of its tiles into the slots.
 void setTileFolderName(string name);
+// A new GL context holds none of the textures the slots were uploaded to: empties
+// every slot (a running job keeps none of its tiles) and forces a new request.
+void resetTilesForNewContext(void);
 
 // 1 when no job runs and no request waits (for tests and benchmarks).
 int tileReaderIdle(void);

@@ -6,6 +6,8 @@
 
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 // sqlite3.h first: spatialite.h uses its types.
 #include <sqlite3.h>
 #include <spatialite.h>
@@ -273,6 +275,50 @@ TEST_F(UserLayerTest, TwoLayersOnOneFileOpenItOnce) {
   EXPECT_EQ(databasePathList.used, 2);
 }
 
+TEST_F(UserLayerTest, DirectoryAndFifoAreRefusedWithoutWaiting) {
+  const std::string fifo = dir_ + "/layers.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {dir_, fifo}) {
+    EXPECT_EQ(addMarker(path, "m", "t"), 0) << path;
+    EXPECT_TRUE(testkit::log_contains("cannot open '" + path + "': ")) << path;
+  }
+  EXPECT_EQ(countLines("Burda3"), 2u);
+  EXPECT_EQ(databasePathList.used, 0);
+  EXPECT_EQ(databaseHandles[0], nullptr);
+}
+
+TEST_F(UserLayerTest, LockedDatabaseIsLoggedAndTheRestGoesOn) {
+  const std::string path = smallDatabase();
+  const std::string other = smallDatabase("other.sqlite");
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(addMarker(path, "m", "t"), 0);
+  EXPECT_TRUE(testkit::log_contains("SELECT error: database is locked"));
+  // No waiting for the lock: SpatiaLite's busy timeout would hold every rebuild.
+  ASSERT_NE(databaseHandles[0], nullptr);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(databaseHandles[0], "PRAGMA busy_timeout", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 0);
+  sqlite3_finalize(st);
+  ASSERT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  // The connection stayed open: the next registration on the file reuses it.
+  EXPECT_EQ(addMarker(path, "m", "t"), 1);
+  EXPECT_EQ(addMarker(other, "o", "t"), 1);
+  EXPECT_EQ(countLines("Burda1fasdf"), 2u);
+
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  runPass(1000);
+  EXPECT_EQ(countLines("SELECT Marker error: database is locked"), 1u);
+  EXPECT_TRUE(fids_of("m").empty());
+  EXPECT_EQ(fids_of("o"), (std::vector<int>{1, 2, 3, 4, 5}));
+  ASSERT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(writer);
+  runPass(1000);
+  EXPECT_EQ(fids_of("m"), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
 TEST_F(UserLayerTest, FailedOpenKeepsNoIndex) {
   const std::string path = smallDatabase();
   EXPECT_EQ(addMarker(dir_ + "/missing/x.sqlite", "m", "t"), 0);
@@ -280,6 +326,31 @@ TEST_F(UserLayerTest, FailedOpenKeepsNoIndex) {
   EXPECT_EQ(CustomMarkerLayers.layers.array[0].database, 0);
   EXPECT_EQ(databasePathList.used, 1);
 }
+
+// Paths SQLite would read as a URI or as an in-memory database open the file of that
+// name (relative to the working folder, here the test's folder).
+class LiteralPathTest : public UserLayerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LiteralPathTest, OpensTheFileOfThatName) {
+  const std::string name = GetParam();
+  const std::string path = smallDatabase(name);
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  EXPECT_EQ(addMarker(name, "m", "t"), 1);
+  EXPECT_TRUE(testkit::log_contains("SqLite Database open '" + name + "'"));
+  EXPECT_EQ(openDescriptors(path), 1);
+  runPass(1000);
+  EXPECT_EQ(fids_of("m"), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+std::string literalPathLabel(const ::testing::TestParamInfo<const char*>& info) {
+  static const char* const labels[] = {"FilePrefix", "UriOption", "UriEscape", "Memory"};
+  return labels[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LiteralPathTest,
+                         ::testing::Values("file:layers.sqlite", "file:layers.sqlite?mode=memory",
+                                           "file:layers%2esqlite", ":memory:"),
+                         literalPathLabel);
 
 TEST_F(UserLayerTest, EmptyPathOpensNothing) {
   EXPECT_EQ(addMarker("", "m", "t"), 0);
@@ -349,7 +420,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"Comparison", "OGC_FID > 2", 1, {3, 4, 5}},
                       FilterCase{"ParenthesisInLiteral", "name = 'a)b'", 1, {3}},
                       FilterCase{"Empty", "", 1, {1, 2, 3, 4, 5}},
-                      FilterCase{"OrStaysInside", "name = 'far' OR name = 'a'", 1, {1}}),
+                      FilterCase{"OrStaysInside", "name = 'far' OR name = 'a'", 1, {1}},
+                      // A parameter name followed by "(" runs to the next ")" as one
+                      // token, quotes included: here it hides "1) OR 1=1 OR (" in what
+                      // looks like a literal.
+                      FilterCase{"DollarParameterHidesAQuote", "$x(')) OR 1=1 OR ($y(')", 0, {}},
+                      FilterCase{"ColonParameterHidesAQuote", ":x(')) OR 1=1 OR (:y(')", 0, {}},
+                      FilterCase{"AtParameterHidesAQuote", "@x(')) OR 1=1 OR (@y(')", 0, {}},
+                      FilterCase{"PlainParameter", "OGC_FID > ?", 0, {}}),
     [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.label); });
 
 TEST_F(UserLayerTest, FilterCheckerReasons) {
@@ -361,6 +439,11 @@ TEST_F(UserLayerTest, FilterCheckerReasons) {
   EXPECT_EQ(customLayerFilterIsSound("'it''s' = x AND [a;b] = `c``)`", &reason), 1);
   EXPECT_EQ(customLayerFilterIsSound("x = 1;", &reason), 0);
   EXPECT_STREQ(reason, "a semicolon");
+  EXPECT_EQ(customLayerFilterIsSound("#x(')) OR 1 OR (#y(')", &reason), 0);
+  EXPECT_STREQ(reason, "a parameter");
+  EXPECT_EQ(customLayerFilterIsSound("x = 1 AND $y", &reason), 0);
+  // "$" inside a name, and the parameter characters inside literals and quoted names.
+  EXPECT_EQ(customLayerFilterIsSound("a$b = 1 AND \"$c\" = ':d' AND [?] = `@#`", &reason), 1);
 }
 
 TEST_F(UserLayerTest, WritingFunctionsInAFilterWriteNothing) {
