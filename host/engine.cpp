@@ -27,7 +27,7 @@ pthread_mutex_t navigation_mutex = PTHREAD_MUTEX_INITIALIZER;
 
 string documentsFolderPath = {nullptr, 0, 0};
 
-float global_pick_threshold_multiplier = 0.15f;
+std::atomic<float> global_pick_threshold_multiplier{0.15f};
 
 std::atomic<uint8_t> global_is_engine_started{0};
 std::atomic<uint8_t> global_is_scene_ready{0};

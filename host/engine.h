@@ -61,7 +61,8 @@ extern string documentsFolderPath;  // data folder with "/" appended
 // ---- settings (flags: 0 off, 1 on) ----
 // Background mode is the route search's (routing/navigation.h).
 // The rotation setting `global_rotation_enabled` lives with the camera (view/camera.h).
-extern float global_pick_threshold_multiplier;
+// Written by SetPickThresholdMultiplier on any host thread, read by picking on another.
+extern std::atomic<float> global_pick_threshold_multiplier;
 
 // ---- start-up state of this module ----
 // 1 once InitializeApi has run (a second call is refused), and once OpenGLInitialize
