@@ -93,6 +93,7 @@ public final class KarvonDemo {
         }
         glSetUp(karvon);
         frames(karvon);
+        MapDemo.run(karvon, out, this::section, this::line, written::add, this::mapNotDrawn);
         diagnostics(karvon);
         AddressDemo.run(karvon, this::section, this::line);
         NavigationDemo.run(karvon, this::section, this::line);
@@ -196,6 +197,11 @@ public final class KarvonDemo {
         newLogLines();
     }
 
+    private void mapNotDrawn(String what) {
+        oneColourFrames++;
+        if (expectMap) failures.add(what);
+    }
+
     private void diagnostics(Karvon karvon) throws IOException {
         section("Diagnostics");
         Point p = karvon.GetTestObject();
@@ -213,7 +219,7 @@ public final class KarvonDemo {
         newLogLines();
         section("Result");
         if (oneColourFrames > 0 && !expectMap)
-            line(oneColourFrames + " of " + FRAMES + " frames hold one colour: the map was not drawn"
+            line(oneColourFrames + " frames hold one colour: the map was not drawn"
                  + " (run with --expect-map to fail on that)");
         if (failures.isEmpty()) line("the demo ran to its end");
         for (String f : failures) line("failed: " + f);
