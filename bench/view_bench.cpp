@@ -24,6 +24,7 @@
 #include "mapdata/rtree.h"
 #include "view/atlas.h"
 #include "view/labels.h"
+#include "view/layer_setup.h"
 #include "view/mapgl.h"
 #include "view/triangulate.h"
 
@@ -220,7 +221,7 @@ void BM_GetLabels(benchmark::State& state) {
   for (auto _ : state) {
     const vector4 box = streetBox(k++ % 64, extent);
     getLabels(box.minx, box.miny, box.maxx, box.maxy, 7, 1.0f);
-    vertices += labelVertices.vert.used / 2;
+    vertices += layers_back()->labelVertices.vert.used / 2;
   }
   state.SetItemsProcessed(vertices);
 }
