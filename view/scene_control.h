@@ -6,7 +6,10 @@
 // render_mutex is held by a frame from start to end. reader_mutex is held by every
 // layer rebuild: the scene controller try-locks it (a busy lock means another rebuild
 // is running), the immediate rebuilds of the toggles and of GL set-up wait for it, so
-// two rebuilds never write one buffer. The map layers exist twice (view/layer_setup.h):
+// two rebuilds never write one buffer. A camera change notes itself in a flag before it
+// tries the lock; whoever holds the lock serves the newest camera state for every noted
+// change before it releases, and looks at the flag again after releasing, so the last
+// change of a gesture is never dropped. The map layers exist twice (view/layer_setup.h):
 // a rebuild fills the back set holding only reader_mutex, claims each layer it writes,
 // and ends with `layers_swap`, which carries every unclaimed layer forward from the
 // front set (a layer the bucket leaves alone keeps what it holds: the widest bucket's
