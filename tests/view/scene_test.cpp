@@ -287,7 +287,7 @@ TEST_F(Scene, WidestBucketCopiesTheCacheOnceAndClearsTheStreetRoads) {
   ASSERT_GT(cachedNetwork[0].used, 0);
 
   changeCameraZoom(100);
-  for (int b = 2; b < 8; ++b) ASSERT_GT(layers_front()->networkGraphicLayer[b].vertices.used + b / 8, 0) << b;
+  for (int b = 2; b < 8; ++b) ASSERT_GT(layers_front()->networkGraphicLayer[b].vertices.used, 0) << b;
   sceneRebuildHook = countRebuild;
   changeCameraZoom(100000);
   ASSERT_EQ(currentZoom, 200000);
@@ -408,8 +408,6 @@ geometry copyOf(const geometry& g) {
 
 TEST_F(Scene, RouteBuffersHoldOneRouteAtFiveWidthsAndAreEmptyAfterStop) {
   initializeNavigation();
-  EXPECT_EQ(navigationWidths[0], 4);
-  EXPECT_EQ(navigationWidths[4], 500);
   stopNavigation();  // nothing held: nothing happens
 
   navigate_v4(kCentreX, kCentreY - 1100, kCentreX + 600, kCentreY - 4800, 1, 0, 0, noop);
@@ -417,9 +415,13 @@ TEST_F(Scene, RouteBuffersHoldOneRouteAtFiveWidthsAndAreEmptyAfterStop) {
   EXPECT_EQ(activeNavigationIndex.load(), 0);
   geometry first = copyOf(global_Manifest_NEW.routeLine);
   EXPECT_TRUE(routeBuffersHold(first));
-  // The widest line's first quad is 2 x 500 m across.
-  const floatlist& wide = navigation_buffers_front()->navigationRoundedLineVertices[4];
-  ASSERT_GE(wide.used, 4);
+  // Cap squares of side 2w: w = 4, 15, 30, 100 and 500 m.
+  const float halfWidths[] = {4, 15, 30, 100, 500};
+  for (int k = 0; k < ROUTE_WIDTHS; ++k) {
+    const floatlist& caps = navigation_buffers_front()->navigationRoundingCapVertices[k].vert;
+    ASSERT_GE(caps.used, 4);
+    EXPECT_FLOAT_EQ(caps.array[3] - caps.array[1], 2 * halfWidths[k]) << "width " << k;
+  }
 
   // A second route while the first is held replaces it.
   navigate_v4(kCentreX - 800, kCentreY, kCentreX + 600, kCentreY - 4800, 1, 0, 0, noop);
