@@ -25,7 +25,7 @@
 #include "tests/common/userlayer_fixture.h"
 #include "view/custom_layer_hook.h"
 #include "view/camera.h"
-#include "view/drawn_box.h"
+#include "view/scene_control.h"
 
 namespace {
 

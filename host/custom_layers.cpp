@@ -16,7 +16,6 @@
 #include "render/custom_layer_setup.h"
 #include "view/custom_layer_hook.h"
 #include "view/camera.h"
-#include "view/drawn_box.h"
 #include "view/scene_control.h"
 
 CustomMarkerLayerSet CustomMarkerLayers = {};

@@ -5,7 +5,7 @@ extern "C" {
 
 // The last step of every layer rebuild: queries each registered user layer whose zoom
 // range holds the camera height for the rows that meet `currentDrawnBox`
-// (view/drawn_box.h). Does nothing before GL set-up has created the user layers.
+// (view/scene_control.h). Does nothing before GL set-up has created the user layers.
 void readCustomLayerData();
 
 }  // extern "C"

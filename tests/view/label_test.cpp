@@ -12,6 +12,7 @@
 #include "tools/mapwriter/mapwriter.h"
 #include "view/atlas.h"
 #include "view/labels.h"
+#include "view/layer_setup.h"
 
 namespace {
 
@@ -200,6 +201,7 @@ class Labels : public CurvedLabel {
  protected:
   void SetUp() override {
     CurvedLabel::SetUp();
+    initializeGraphicLayers();
     testkit::capture_log();
     mapwriter::mapinput in;
     in.roads = {
@@ -219,11 +221,11 @@ class Labels : public CurvedLabel {
   // The rows whose roads got a label, from the bottom-left corners' y, and the size.
   std::multiset<int> labelledRows(float size) {
     std::multiset<int> rows;
-    for (int32_t q = 0; 8 * q < labelVertices.vert.used; q++) {
+    for (int32_t q = 0; 8 * q < layers_back()->labelVertices.vert.used; q++) {
       // Only each label's first glyph: glyphs of one label are 22.4 m apart or less.
-      const float x = labelVertices.vert.array[8 * q + 4];
-      const float y = labelVertices.vert.array[8 * q + 5];
-      if (q > 0 && labelVertices.vert.array[8 * q - 3] == y) continue;
+      const float x = layers_back()->labelVertices.vert.array[8 * q + 4];
+      const float y = layers_back()->labelVertices.vert.array[8 * q + 5];
+      if (q > 0 && layers_back()->labelVertices.vert.array[8 * q - 3] == y) continue;
       const float lineY = y + size;
       rows.insert(static_cast<int>((lineY - Y0) / 100));
       EXPECT_EQ(static_cast<int32_t>(lineY) % 100, 0) << "x " << x;
@@ -234,7 +236,7 @@ class Labels : public CurvedLabel {
 
 TEST_F(Labels, FarthestLabelBucketKeepsOneRoadPerKeyAndClass) {
   getLabels(X0 - 500, Y0 - 500, X0 + 700, Y0 + 1000, 5, 3.2f);
-  EXPECT_EQ(labelVertices.vert.used, 2 * 4 * 2 * 3);  // three labels of two glyphs
+  EXPECT_EQ(layers_back()->labelVertices.vert.used, 2 * 4 * 2 * 3);  // three labels of two glyphs
   EXPECT_EQ(labelledRows(5), (std::multiset<int>{0, 2, 4}));
 }
 
@@ -254,19 +256,19 @@ TEST_F(Labels, NearerBucketsLabelEveryNamedRoadUpToTheirClass) {
   for (const row& r : rows) {
     getLabels(X0 - 500, Y0 - 500, X0 + 700, Y0 + 1000, r.maxLevel, r.scale);
     EXPECT_EQ(labelledRows(r.size), r.rows) << r.maxLevel << " " << r.scale;
-    EXPECT_EQ(labelVertices.indices.used * 4, labelVertices.vert.used * 3);
+    EXPECT_EQ(layers_back()->labelVertices.indices.used * 4, layers_back()->labelVertices.vert.used * 3);
   }
 }
 
 TEST_F(Labels, BufferIsEmptiedFirstAndOutsideRoadsAreNotLabelled) {
   getLabels(X0 - 500, Y0 - 500, X0 + 700, Y0 + 1000, 7, 1.0f);
-  const int32_t all = labelVertices.vert.used;
+  const int32_t all = layers_back()->labelVertices.vert.used;
   getLabels(X0 - 500, Y0 - 500, X0 + 700, Y0 + 1000, 7, 1.0f);
-  EXPECT_EQ(labelVertices.vert.used, all);
+  EXPECT_EQ(layers_back()->labelVertices.vert.used, all);
   getLabels(X0 + 5000, Y0 + 5000, X0 + 6000, Y0 + 6000, 7, 1.0f);
-  EXPECT_EQ(labelVertices.vert.used, 0);
+  EXPECT_EQ(layers_back()->labelVertices.vert.used, 0);
   getLabels(X0 - 500, Y0 - 500, X0 + 700, Y0 + 1000, 8, 1.0f);
-  EXPECT_EQ(labelVertices.vert.used, 0);
+  EXPECT_EQ(layers_back()->labelVertices.vert.used, 0);
   EXPECT_TRUE(testkit::log_contains("getLabels: no road class 8"));
 }
 

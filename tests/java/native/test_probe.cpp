@@ -19,7 +19,6 @@
 #include "tests/common/userlayer_fixture.h"
 #include "view/custom_layer_hook.h"
 #include "view/camera.h"
-#include "view/drawn_box.h"
 #include "view/scene_control.h"
 #include "view/tiles.h"
 
@@ -137,8 +136,9 @@ JNIEXPORT jstring JNICALL Java_CustomLayerProbe_createDatabase(JNIEnv* env, jcla
 // rebuild runs it; the number of rows the row callbacks saw.
 JNIEXPORT jlong JNICALL Java_CustomLayerProbe_runPass(JNIEnv*, jclass, jfloat height) {
   probe_rows = 0;
-  customLayerRowSeam = count_probe_row;
+  // Counted from here: the zoom change's own rebuild queries the layers too.
   changeCameraZoom(height);
+  customLayerRowSeam = count_probe_row;
   currentDrawnBox = kProbeBox;
   readCustomLayerData();
   customLayerRowSeam = nullptr;
