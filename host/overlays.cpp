@@ -175,8 +175,17 @@ bool lookUp(JNIEnv* env, const char* className, const char* ctorSig, jclass* cls
   return true;
 }
 
+// The Java entries read the start-up flag, which is set (atomically) after the arrays
+// were created, so a call racing the start-up on another thread is refused rather
+// than meeting half-made arrays.
+bool started(const char* entry) {
+  if (global_is_engine_started) return true;
+  LOGI("%s before InitializeApi; refused\n", entry);
+  return false;
+}
+
 jobject markerObject(JNIEnv* env, jint slot, const char* entry) {
-  if (!arraysReady(entry) || !slotOk(slot, entry)) return nullptr;
+  if (!started(entry) || !arraysReady(entry) || !slotOk(slot, entry)) return nullptr;
   bool used;
   CustomPointLayerItem m;
   {
@@ -397,6 +406,7 @@ void freeOverlayCopyPolygon(CustomPolygonLayerItem* copy) {
 JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_AddMarker(JNIEnv* env, jobject, jfloat lon,
                                                                              jfloat lat, jint sprite) {
   recordJniEnvironment(env);
+  if (!started("AddMarker")) return -1;
   if (!global_is_scene_ready) {
     LOGI("AddMarker before OpenGLInitialize; refused\n");
     return -1;
@@ -411,6 +421,7 @@ JNIEXPORT jobject JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_GetMarker
 
 JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_RemoveMarker(JNIEnv* env, jobject, jint slot) {
   recordJniEnvironment(env);
+  if (!started("RemoveMarker")) return -1;
   return removeMarker(slot);
 }
 
@@ -425,6 +436,7 @@ JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_AddPolygon(J
                                                                               jfloat fb, jfloat fa, jfloat outr,
                                                                               jfloat outg, jfloat outb, jfloat outa) {
   recordJniEnvironment(env);
+  if (!started("AddPolygon")) return -1;
   geometry degrees;
   if (!readPairs(env, lons, lats, &degrees, "AddPolygon")) return -1;
   const int32_t slot = addPolygon(degrees, fr / 255.0f, fg / 255.0f, fb / 255.0f, fa / 255.0f, outr / 255.0f,
@@ -435,7 +447,7 @@ JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_AddPolygon(J
 
 JNIEXPORT jobject JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_GetPolygon(JNIEnv* env, jobject, jint slot) {
   recordJniEnvironment(env);
-  if (!arraysReady("GetPolygon") || !slotOk(slot, "GetPolygon")) return nullptr;
+  if (!started("GetPolygon") || !arraysReady("GetPolygon") || !slotOk(slot, "GetPolygon")) return nullptr;
   CustomPolygonLayerItem item = getPolygon(slot);
   if (item.free) return nullptr;
   jobject out = nullptr;
@@ -459,6 +471,7 @@ JNIEXPORT jobject JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_GetPolygo
 
 JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_RemovePolygon(JNIEnv* env, jobject, jint slot) {
   recordJniEnvironment(env);
+  if (!started("RemovePolygon")) return -1;
   return removePolygon(slot);
 }
 
@@ -466,6 +479,7 @@ JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_AddPolyline(
                                                                                jfloatArray lats, jfloat r, jfloat g,
                                                                                jfloat b, jfloat a) {
   recordJniEnvironment(env);
+  if (!started("AddPolyline")) return -1;
   geometry degrees;
   if (!readPairs(env, lons, lats, &degrees, "AddPolyline")) return -1;
   const int32_t slot = addPolyline(degrees, r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
@@ -475,7 +489,7 @@ JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_AddPolyline(
 
 JNIEXPORT jobject JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_GetPolyline(JNIEnv* env, jobject, jint slot) {
   recordJniEnvironment(env);
-  if (!arraysReady("GetPolyline") || !slotOk(slot, "GetPolyline")) return nullptr;
+  if (!started("GetPolyline") || !arraysReady("GetPolyline") || !slotOk(slot, "GetPolyline")) return nullptr;
   CustomPolylineLayerItem item = getPolyline(slot);
   if (item.free) return nullptr;
   jobject out = nullptr;
@@ -498,6 +512,7 @@ JNIEXPORT jobject JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_GetPolyli
 
 JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_RemovePolyline(JNIEnv* env, jobject, jint slot) {
   recordJniEnvironment(env);
+  if (!started("RemovePolyline")) return -1;
   return removePolyline(slot);
 }
 
