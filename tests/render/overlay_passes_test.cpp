@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/coordinate.h"
@@ -246,6 +248,41 @@ TEST_F(OverlayFrame, ARouteIsDrawnUnderTheOverlayPolygons) {
   _geometry_free(&ring);
   EXPECT_TRUE(near(frame().at(kCx, kCy), {255, 255, 0})) << "pass 8 after pass 7";
   publishRoute(false);
+}
+
+// Items added and removed on another thread while frames are drawn: a frame sees each
+// item whole or not at all, and never memory a removal released.
+class OverlayThreads : public OverlayFrame {};
+
+TEST_F(OverlayThreads, FramesDrawWhileItemsComeAndGo) {
+  geometry ring = squareDegrees(100);
+  geometry path = pathDegrees({point{-200, 0}, point{0, 50}, point{200, 0}});
+  const point d = _coordinate_converter_meter_to_wgs(lookAt().x, lookAt().y);
+  const point c = lookAt();
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int round = 0; round < 300; round++) {
+      const int polygon = addPolygon(ring, 1, 0, 0, 1, 0, 0, 0, 1);
+      const int polyline = addPolyline(path, 0, 1, 0, 1);
+      const int marker = addMarker(d.x, d.y, round % 16);
+      addNavigationGpsMarker(c.x, c.y);
+      removePolygon(polygon);
+      removePolyline(polyline);
+      removeMarker(marker);
+      removeNavigationGpsMarker();
+    }
+    done = true;
+  });
+  int frames = 0;
+  while (!done || frames < 10) {
+    updateScene();
+    frames++;
+  }
+  writer.join();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_TRUE(near(frame().at(kCx, kCy), kClear)) << "everything removed";
+  _geometry_free(&ring);
+  _geometry_free(&path);
 }
 
 }  // namespace
