@@ -36,6 +36,7 @@ public class OverlayItemsTest {
     static int polygonBeforeStart, polylineBeforeStart, markerBeforeStart, markerBeforeGl;
     static Object polygonGetBeforeStart, markerGetBeforeStart;
     static Point fromBeforeGl;
+    static Object neverUsedMarker;
 
     static final float[] SQUARE_LONS = {LON - 0.002f, LON + 0.002f, LON + 0.002f, LON - 0.002f, LON - 0.002f};
     static final float[] SQUARE_LATS = {LAT - 0.002f, LAT - 0.002f, LAT + 0.002f, LAT + 0.002f, LAT - 0.002f};
@@ -51,6 +52,7 @@ public class OverlayItemsTest {
         markerGetBeforeStart = karvon.GetMarker(0);
         Path sample = KarvonTestKit.startOnSample(karvon);
         markerBeforeGl = karvon.AddMarker(LON, LAT, 3);
+        neverUsedMarker = karvon.GetMarker(200);
         karvon.AddNavigationFromMarker(LON, LAT);
         fromBeforeGl = karvon.GetNavigationFromMarker();
 
@@ -317,5 +319,6 @@ public class OverlayItemsTest {
         assertNull(markerGetBeforeStart);
         assertEquals("a marker needs the GL set-up", -1, markerBeforeGl);
         assertPoint(0, 0, fromBeforeGl);
+        assertNull("a slot that never held a marker has nothing to report", neverUsedMarker);
     }
 }
