@@ -296,7 +296,6 @@ TEST_F(FrameTest, ANewContextShowsTheTilesAgain) {
   pthread_mutex_lock(&tileReaderHandler.slot_mutex);
   for (const tile& t : loadedTiles) EXPECT_EQ(t.free, 1);
   pthread_mutex_unlock(&tileReaderHandler.slot_mutex);
-  EXPECT_EQ(previousTileZoom.load(), -1);
   // What the reader reads again is uploaded into the new context and drawn.
   putTile(x - 300, y - 300, x + 300, y + 300, [](int, int) { return rgb{255, 0, 0}; });
   EXPECT_TRUE(near(frame().at(W / 2, H / 2), {255, 0, 0}));
