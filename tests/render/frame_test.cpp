@@ -513,6 +513,17 @@ TEST_F(FrameTest, AFullFrameLeavesNoGlErrorPending) {
   EXPECT_EQ(rendertest::joined_log().find("OpenGL error"), std::string::npos);
 }
 
+// An error made before the frame is reported by the tile pass's first check, under the
+// call it follows, and is not left for the host to find.
+TEST_F(FrameTest, TheTilePassReportsAPendingError) {
+  testkit::capture_log();
+  glEnable(0x1234);  // GL_INVALID_ENUM
+  updateScene();
+  EXPECT_NE(rendertest::joined_log().find("OpenGL error 00000500, at scene:"), std::string::npos);
+  EXPECT_NE(rendertest::joined_log().find(" - for glEnableVertexAttribArray(shader_position)\n"), std::string::npos);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // What a frame leaves for the next one: line width 3 from the gas-network pass (2 when
 // the flat-building outlines are drawn after it), unit 1 active, depth test and culling
 // off, no attribute array enabled.
