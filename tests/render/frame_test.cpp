@@ -488,6 +488,51 @@ TEST_P(SpriteHeading, StandsUprightOverItsPoint) {
 INSTANTIATE_TEST_SUITE_P(Headings, SpriteHeading, ::testing::Values(0, 90, 200),
                          [](const ::testing::TestParamInfo<int>& info) { return "heading_" + std::to_string(info.param); });
 
+// The marker sprite program: a corner's offset (dx, dy) from the anchor becomes
+// scaler * (dx, dy + size) with scaler = cameraHeight / 1800, so "size" lifts the quad
+// by that many of its own units.
+class MarkerSize : public FrameTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MarkerSize, LiftsTheQuadAboveItsAnchor) {
+  atlasimage atlas;
+  ASSERT_TRUE(atlas.load());
+  int sprite = -1;
+  rgb colour;
+  for (int s = 50; s < ATLAS_ENTRIES && sprite < 0; s++)
+    if (atlas.centre(s, &colour) && !near(colour, {91, 176, 255}, 40)) sprite = s;
+  ASSERT_GE(sprite, 0);
+  const camerastate c = cameraSnapshot();
+  const float x = c.lookAtPosition.x, y = c.lookAtPosition.y;
+  // A 100 x 100 quad centred on its anchor.
+  publish([&](layerset* b) {
+    layers_clear(LAYER_POI);
+    _mapgl_get_marker_vertices_center(x, y, &b->poiGraphicLayer, sprite);
+  });
+  updateScene();  // the frame's camera and matrices
+  glClear(GL_COLOR_BUFFER_BIT);
+  const float size = static_cast<float>(GetParam());
+  frame_drawSprites(rotatingTexturesProgram, &currentFrame.layers->poiGraphicLayer, 1, 1, 0, size);
+  picture p;
+  ASSERT_TRUE(glhost::read_pixels(W, H, p.rgba));
+  const float k = c.cameraHeight / 1800;
+  const screenpoint m = toScreen(x, y + k * size, 0);
+  EXPECT_TRUE(near(p.at(static_cast<int>(m.x), static_cast<int>(m.y)), colour, 16))
+      << p.at(static_cast<int>(m.x), static_cast<int>(m.y)) << " expected " << colour;
+  const screenpoint lo = toScreen(x - 50 * k, y + k * (size - 50), 0), hi = toScreen(x + 50 * k, y + k * (size + 50), 0);
+  int inside = 0, outside = 0;
+  for (int py = 0; py < H; py++)
+    for (int px = 0; px < W; px++) {
+      if (near(p.at(px, py), {91, 176, 255}, 12)) continue;
+      const bool in = px >= lo.x - 1.5f && px <= hi.x + 1.5f && py >= hi.y - 1.5f && py <= lo.y + 1.5f;
+      (in ? inside : outside)++;
+    }
+  EXPECT_GT(inside, 20);
+  EXPECT_EQ(outside, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MarkerSize, ::testing::Values(0, 50, 100),
+                         [](const ::testing::TestParamInfo<int>& info) { return "size_" + std::to_string(info.param); });
+
 TEST_F(FrameTest, AFullFrameLeavesNoGlErrorPending) {
   // Everything the frame can draw at once, with flat building outlines too.
   const camerastate c = cameraSnapshot();
