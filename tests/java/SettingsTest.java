@@ -76,6 +76,20 @@ public class SettingsTest {
     }
 
     @Test
+    public void tileSwitchKeepsTheLoadedTiles() {
+        SettingsProbe.occupyTileSlots();
+        SettingsProbe.setPreviousTileZoom(7);
+        karvon.DisableTile();
+        assertEquals("tiles off keeps what is loaded on screen", 100, SettingsProbe.occupiedTileSlots());
+        assertEquals(-1, SettingsProbe.settings()[SettingsProbe.PREVIOUS_TILE_ZOOM]);
+        SettingsProbe.setPreviousTileZoom(7);
+        karvon.EnableTile();
+        assertEquals("tiles on again loads nothing by itself", 100, SettingsProbe.occupiedTileSlots());
+        assertEquals("the next controller run asks for tiles", -1,
+                SettingsProbe.settings()[SettingsProbe.PREVIOUS_TILE_ZOOM]);
+    }
+
+    @Test
     public void tileFolderIsOneNonEmptyName() throws Exception {
         String[] refusedNames = {"", "a/b", "/tmp", "..", "../tile", "tile/..", "x..y", "/"};
         KarvonTestKit.resetLog();
