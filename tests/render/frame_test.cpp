@@ -615,17 +615,16 @@ INSTANTIATE_TEST_SUITE_P(Buildings, StateLeft,
 // The test-label pass sets "scaler" of the sprite program to cameraHeight / 1800 and
 // leaves "size" alone: markers drawn without their own size keep the one the program
 // holds (0 before any pass set it).
-TEST_F(FrameTest, TheTestLabelPassSetsScalerAndKeepsSize) {
+// The navigation-marker pass sets "size" to 100 and then 50 every frame; the marker
+// and test-label passes of the next frame draw with the 50 it leaves.
+TEST_F(FrameTest, AFrameLeavesSizeAtFiftyAndScalerByTheHeight) {
   const GLint size = glGetUniformLocation(rotatingTexturesProgram, "size");
   const GLint scaler = glGetUniformLocation(rotatingTexturesProgram, "scaler");
   ASSERT_GE(size, 0);
   ASSERT_GE(scaler, 0);
   GLfloat value = -1;
-  updateScene();
   glGetUniformfv(rotatingTexturesProgram, size, &value);
   EXPECT_EQ(value, 0.0f);
-  glUseProgram(rotatingTexturesProgram);
-  glUniform1f(size, 50);
   updateScene();
   glGetUniformfv(rotatingTexturesProgram, size, &value);
   EXPECT_EQ(value, 50.0f);
