@@ -70,7 +70,9 @@ void pickPolylines(igeometry3* result, point p, double threshold) {
   if (!CustomPolylineLayerItems) return;
   for (int32_t i = 0; i < OVERLAY_SLOTS; i++) {
     const CustomPolylineLayerItem& item = CustomPolylineLayerItems[i];
-    if (item.free != 0) continue;
+    // With fewer than two points there is no segment, and the distance function
+    // answers its "no segment" value, which is no distance to report.
+    if (item.free != 0 || item.metres.used < 2) continue;
     const double d = _gis_point_to_geometry_distancev2(item.metres, p.x, p.y);
     if (d < threshold) addHit(result, i, d, PICK_LAYER_POLYLINE);
   }

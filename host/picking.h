@@ -11,7 +11,8 @@
 //
 // Pick distance: camera z x `global_pick_threshold_multiplier`; a candidate is kept when
 // strictly nearer. Polygons have no threshold: every polygon holding the point is kept
-// with the distance to its centre. Points of interest are picked only while the POI
+// with the distance to its centre. A polyline of fewer than two points has no segment
+// to measure and is never kept. Points of interest are picked only while the POI
 // layer is on and the camera is at most 600 m high, roads only up to 1500 m; both come
 // from the R-tree leaves that meet the 200 m square about the point, and a road is
 // judged by the mean of its vertices, not by its line.
