@@ -190,6 +190,21 @@ public class PickingTest {
     }
 
     @Test
+    public void hugeScreenPointsGiveOnlyThePosition() {
+        // Points whose ground point is not finite, or lies far outside the province.
+        karvon.SetEventToLayer(0, 4);
+        karvon.SetEventToLayer(0, 2);
+        karvon.SetPickThresholdMultiplier(1f);
+        float[][] points = {{1e30f, 1e30f}, {-Float.MAX_VALUE, Float.MAX_VALUE}, {1e7f, H / 2f}};
+        for (float[] p : points) karvon.Tap(p[0], p[1]);
+        assertEquals(List.of("tap", "tap", "tap"), recorder.kinds());
+        for (int k = 0; k < points.length; k++) {
+            assertEquals(points[k][0], recorder.calls.get(k).sx, 0f);
+            assertEquals(points[k][1], recorder.calls.get(k).sy, 0f);
+        }
+    }
+
+    @Test
     public void aThrowingFeatureCallbackEndsTheTap() {
         karvon.SetEventToLayer(0, 4);
         karvon.SetPickThresholdMultiplier(1f);
