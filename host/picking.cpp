@@ -189,6 +189,12 @@ void pickAndReport(JNIEnv* env, float sx, float sy, const GestureCallbacks& cb) 
   const camerastate s = cameraSnapshot();
   const point ground =
       screenToWorldCoordinate(sx, sy, s.screenSize.width, s.screenSize.height, s.camera, s.lookAtPosition);
+  // A huge screen point can put the ground point at infinity or NaN: no position to
+  // report, as for a screen point that is not finite.
+  if (!std::isfinite(ground.x) || !std::isfinite(ground.y)) {
+    LOGI("%s at a screen point with no ground point; nothing picked\n", cb.entry);
+    return;
+  }
   const point deg = _coordinate_converter_meter_to_wgs(ground.x, ground.y);
 
   jclass cls = env->FindClass(kKarvonClass);

@@ -190,18 +190,22 @@ public class PickingTest {
     }
 
     @Test
-    public void hugeScreenPointsGiveOnlyThePosition() {
-        // Points whose ground point is not finite, or lies far outside the province.
+    public void hugeScreenPoints() throws Exception {
         karvon.SetEventToLayer(0, 4);
         karvon.SetEventToLayer(0, 2);
         karvon.SetPickThresholdMultiplier(1f);
-        float[][] points = {{1e30f, 1e30f}, {-Float.MAX_VALUE, Float.MAX_VALUE}, {1e7f, H / 2f}};
-        for (float[] p : points) karvon.Tap(p[0], p[1]);
-        assertEquals(List.of("tap", "tap", "tap"), recorder.kinds());
-        for (int k = 0; k < points.length; k++) {
-            assertEquals(points[k][0], recorder.calls.get(k).sx, 0f);
-            assertEquals(points[k][1], recorder.calls.get(k).sy, 0f);
-        }
+        KarvonTestKit.resetLog();
+        // No ground point (it comes out infinite or NaN): nothing is picked or called back.
+        karvon.Tap(1e30f, 1e30f);
+        karvon.Tap(-Float.MAX_VALUE, Float.MAX_VALUE);
+        assertEquals(new ArrayList<String>(), recorder.kinds());
+        assertEquals(2, KarvonTestKit.count(KarvonTestKit.logLines(),
+                "Tap at a screen point with no ground point; nothing picked"));
+        // A ground point far outside the province: nothing there, the position comes.
+        karvon.Tap(1e7f, H / 2f);
+        assertEquals(List.of("tap"), recorder.kinds());
+        assertEquals(1e7f, recorder.calls.get(0).sx, 0f);
+        assertTrue(recorder.calls.get(0).lon > 90);
     }
 
     @Test
