@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string_view>
 #include <unordered_set>
+#include <memory>
 
 #include "core/geomath.h"
 #include "core/sort.h"
@@ -30,6 +31,124 @@ bool already_merged(const addressresultlist& merged, const addressresult& r) {
     if (merged.array[i].position == r.position && merged.array[i].layer == r.layer) return true;
   }
   return false;
+}
+
+// The reference merge: every word's results with their names, each appended as a copy
+// unless a record of the merged list is the same (for the words after the first).
+void merge_plain(addressresultlist* merged, const stringlist& words, intlist layers,
+                 int32_t filterLevel, int32_t filterId) {
+  for (int32_t j = 0; j < words.used; j++) {
+    if (words.array[j].len <= 1) continue;
+    addressresultlist hits =
+        adressSearchRequiring(nullptr, words.array[j], layers, filterLevel, filterId, words);
+    for (int32_t h = 0; h < hits.used; h++) {
+      const addressresult& hit = hits.array[h];
+      if (merged->used >= kMergedResultLimit) break;
+      if (j > 0 && already_merged(*merged, hit)) continue;
+      _addressresultlist_add_copy(merged, &hit);
+    }
+    _addressresultlist_free(&hits);
+  }
+}
+
+// Open-addressing set of (layer, record position) pairs; room for every merged result.
+struct mergedset {
+  static constexpr uint32_t kSlots = 2048;  // a power of two, over twice the merge limit
+  uint64_t keys[kSlots];
+  bool used[kSlots];
+};
+
+uint64_t merged_key(const addressresult& r) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(r.layer)) << 32) |
+         static_cast<uint32_t>(r.position);
+}
+
+uint32_t merged_slot(uint64_t key) {
+  return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 53) & (mergedset::kSlots - 1);
+}
+
+void insert_merged(mergedset* set, uint64_t key) {
+  uint32_t slot = merged_slot(key);
+  while (set->used[slot]) {
+    if (set->keys[slot] == key) return;
+    slot = (slot + 1) & (mergedset::kSlots - 1);
+  }
+  set->used[slot] = true;
+  set->keys[slot] = key;
+}
+
+bool holds_merged(const mergedset& set, uint64_t key) {
+  uint32_t slot = merged_slot(key);
+  while (set.used[slot]) {
+    if (set.keys[slot] == key) return true;
+    slot = (slot + 1) & (mergedset::kSlots - 1);
+  }
+  return false;
+}
+
+// The copy of a stored name that the reference merge makes (_string_copy of what the
+// name reader returned): the text up to its first NUL, capacity twice its length.
+string merged_name(const addresshit& hit) {
+  const void* nul = std::memchr(hit.nameText, 0, static_cast<size_t>(hit.nameLength));
+  const int32_t n = nul ? static_cast<int32_t>(static_cast<const char*>(nul) - hit.nameText)
+                        : hit.nameLength;
+  string s;
+  s.len = n + 1;
+  s.capacity = 2 * s.len;
+  s.text = static_cast<char*>(std::malloc(static_cast<size_t>(s.capacity)));
+  if (s.text == nullptr) return string{nullptr, 0, 0};
+  if (n > 0) std::memcpy(s.text, hit.nameText, static_cast<size_t>(n));
+  s.text[n] = 0;
+  return s;
+}
+
+// The merge of the fast form: the same results in the same order, the duplicate test by a
+// hash set, and a name copied only for a result that is kept.
+void merge_fast(addressresultlist* merged, const stringlist& words, intlist layers,
+                int32_t filterLevel, int32_t filterId) {
+  // Each thread keeps one hit buffer: a search runs wholly on its caller's thread.
+  static thread_local std::unique_ptr<addresshit[]> buffer(new addresshit[kAddressHitCapacity]);
+  addresshit* hits = buffer.get();
+  mergedset* seen = nullptr;
+  for (int32_t j = 0; j < words.used; j++) {
+    if (words.array[j].len <= 1) continue;
+    // A full list takes nothing more: the word is searched for its log lines only.
+    const int32_t wanted = merged->used < kMergedResultLimit ? 1 : 0;
+    const int32_t n = collectAddressHits(words.array[j], layers, filterLevel, filterId, &words,
+                                         wanted, hits);
+    if (n > 0 && j > 0 && seen == nullptr) {
+      // Needed once a later word adds: it holds what the earlier words merged.
+      seen = static_cast<mergedset*>(std::calloc(1, sizeof(mergedset)));
+      if (seen == nullptr) return;
+      for (int32_t i = 0; i < merged->used; i++) insert_merged(seen, merged_key(merged->array[i]));
+    }
+    for (int32_t h = 0; h < n; h++) {
+      const addresshit& hit = hits[h];
+      if (merged->used >= kMergedResultLimit || merged->used >= merged->capacity) break;
+      if (j > 0 && holds_merged(*seen, merged_key(hit.result))) continue;
+      addressresult r = hit.result;
+      r.name = merged_name(hit);
+      merged->array[merged->used++] = r;
+      if (seen != nullptr) insert_merged(seen, merged_key(r));
+    }
+  }
+  std::free(seen);
+}
+
+// sortByDistance from the points the results already hold: they were read from the very
+// records that distanceToPoi and distanceToNetwork read again.
+void sort_by_kept_point(addressresultlist* list, float x, float y) {
+  if (list == nullptr || list->array == nullptr) return;
+  for (int32_t i = 0; i < list->used; i++) {
+    addressresult& r = list->array[i];
+    if (r.layer == kSearchLayerPois)
+      r.distance = geomath::truncate_to_int32(_vector_distance(point{r.x, r.y}, point{x, y}),
+                                              "distanceToPoi");
+    else if (r.layer == kSearchLayerRoads)
+      r.distance = geomath::truncate_to_int32(_vector_distance(point{r.x, r.y}, point{x, y}),
+                                              "distanceToNetwork");
+  }
+  list_quicksort(list->array, list->used, [](const addressresult& r) { return r.distance; });
 }
 
 addressresultlist multi_word_search(string query, intlist layers, int32_t filterLevel,
@@ -69,21 +188,15 @@ addressresultlist multi_word_search(string query, intlist layers, int32_t filter
   // Each word's search collects only names that hold every required word: were they
   // checked afterwards, a sibling name with more records (the same first word) could
   // fill the word's cap and leave nothing to keep.
-  for (int32_t j = 0; j < words.used; j++) {
-    if (words.array[j].len <= 1) continue;
-    addressresultlist hits =
-        adressSearchRequiring(nullptr, words.array[j], layers, filterLevel, filterId, words);
-    for (int32_t h = 0; h < hits.used; h++) {
-      const addressresult& hit = hits.array[h];
-      if (merged.used >= kMergedResultLimit) break;
-      if (j > 0 && already_merged(merged, hit)) continue;
-      _addressresultlist_add_copy(&merged, &hit);
-    }
-    _addressresultlist_free(&hits);
-  }
+  if (global_address_search_plain)
+    merge_plain(&merged, words, layers, filterLevel, filterId);
+  else
+    merge_fast(&merged, words, layers, filterLevel, filterId);
   _stringlist_free(&words);
 
-  if (sortMode == kSortByDistance)
+  if (sortMode == kSortByDistance && !global_address_search_plain)
+    sort_by_kept_point(&merged, x, y);
+  else if (sortMode == kSortByDistance)
     sortByDistance(&merged, x, y);
   else if (sortMode == kSortByMatchPosition)
     sortByName(&merged);
