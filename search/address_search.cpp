@@ -105,7 +105,7 @@ string merged_name(const addresshit& hit) {
 // The merge of the fast form: the same results in the same order, the duplicate test by a
 // hash set, and a name copied only for a result that is kept.
 void merge_fast(addressresultlist* merged, const stringlist& words, intlist layers,
-                int32_t filterLevel, int32_t filterId) {
+                int32_t filterLevel, int32_t filterId, searchclock* clock) {
   // Each thread keeps one hit buffer: a search runs wholly on its caller's thread.
   static thread_local std::unique_ptr<addresshit[]> buffer(new addresshit[kAddressHitCapacity]);
   addresshit* hits = buffer.get();
@@ -115,7 +115,7 @@ void merge_fast(addressresultlist* merged, const stringlist& words, intlist laye
     // A full list takes nothing more: the word is searched for its log lines only.
     const int32_t wanted = merged->used < kMergedResultLimit ? 1 : 0;
     const int32_t n = collectAddressHits(words.array[j], layers, filterLevel, filterId, &words,
-                                         wanted, hits);
+                                         wanted, hits, clock);
     if (n > 0 && j > 0 && seen == nullptr) {
       // Needed once a later word adds: it holds what the earlier words merged.
       seen = static_cast<mergedset*>(std::calloc(1, sizeof(mergedset)));
@@ -153,7 +153,9 @@ void sort_by_kept_point(addressresultlist* list, float x, float y) {
 
 addressresultlist multi_word_search(string query, intlist layers, int32_t filterLevel,
                                     int32_t filterId, int32_t sortMode, float x, float y) {
-  const long t0 = clock_ms();
+  // The fast form's words time their log lines from this reading on.
+  searchclock clock = searchClockStart();
+  const long t0 = clock.ms;
   addressresultlist merged = _addressresultlist_new(nullptr);
 
   // Windows-1254 from here on, so that a Turkish letter is one byte.
@@ -191,7 +193,7 @@ addressresultlist multi_word_search(string query, intlist layers, int32_t filter
   if (global_address_search_plain)
     merge_plain(&merged, words, layers, filterLevel, filterId);
   else
-    merge_fast(&merged, words, layers, filterLevel, filterId);
+    merge_fast(&merged, words, layers, filterLevel, filterId, &clock);
   _stringlist_free(&words);
 
   if (sortMode == kSortByDistance && !global_address_search_plain)

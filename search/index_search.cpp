@@ -256,14 +256,15 @@ int32_t find_in(const char* text, int32_t n, const char* needle, int32_t nn) {
   return at ? static_cast<int32_t>(static_cast<const char*>(at) - text) : -1;
 }
 
-bool holds_required_text(const char* text, int32_t n, const stringlist* required) {
-  if (required == nullptr || required->array == nullptr) return true;
-  for (int32_t w = 0; w < required->used; w++) {
-    const string& word = required->array[w];
-    if (word.len <= 1) continue;
-    const int32_t wn = text_bytes(word);
-    if (wn == 0 || find_in(text, n, word.text, wn) < 0) return false;
-  }
+// A required word's text, its length counted once per search.
+struct wordtext {
+  const char* text;
+  int32_t length;
+};
+
+bool holds_required_text(const char* text, int32_t n, const std::vector<wordtext>& required) {
+  for (const wordtext& w : required)
+    if (find_in(text, n, w.text, w.length) < 0) return false;
   return true;
 }
 
@@ -282,8 +283,16 @@ bool unit_parents(int32_t id, int32_t* parent, int32_t* grandparent) {
   return parent_of(id, parent) && parent_of(*parent, grandparent) && parent_of(*grandparent, &g);
 }
 
+// Start of a record in its file, or null (as the readers refuse it).
+const void* record_start(int32_t layer, int32_t position) {
+  return layer == kSearchLayerRoads
+             ? mapfiles::record(networkMap, networkMapSize, layout::NETWORK_RECORDS, position, 1)
+             : mapfiles::record(poiMap, poiMapSize, layout::POI_RECORDS, position, 1);
+}
+
 // getReversePointers of the fast form: the same records in the same order, without the
-// names copied.
+// names copied. The records that pass are gathered a few at a time and fetched ahead, as
+// they lie anywhere in their file.
 void collect_name(const foldedindex& index, int32_t file, int32_t entry, int32_t filterLevel,
                   int32_t filterId, int32_t layer, int32_t matchPos, addresshit* hits,
                   int32_t* used) {
@@ -292,43 +301,55 @@ void collect_name(const foldedindex& index, int32_t file, int32_t entry, int32_t
   const namerecordview v = readNameRecordView(file, e.nameOffset);
   if (!v.valid) return;
   const uint16_t* units = index.units.data() + index.unitStart[static_cast<size_t>(entry)];
-  for (int32_t k = 0; k < v.pointerCount; k++) {
-    if (*used >= kAddressHitCapacity) break;
-    const int32_t unitId = units[k];
-    if (unitId == 0) continue;
-    int32_t parent = 0;
-    int32_t grandparent = 0;
-    // The unit table is read in place: it is a heap copy that a reload may put at the
-    // same address, so nothing derived from it is kept.
-    if (!unit_parents(unitId, &parent, &grandparent)) {
-      // A unit outside the table: read it the plain way, for its log lines.
-      orderitem unit = readOrderItem(unitId);
-      parent = unit.parent;
-      grandparent = unit.grandparent;
-      freeOrderItem(&unit);
+  constexpr int32_t kBatch = 16;
+  struct passing {
+    int32_t position, unitId, parent, grandparent;
+  };
+  passing batch[kBatch];
+  int32_t k = 0;
+  while (k < v.pointerCount && *used < kAddressHitCapacity) {
+    int32_t n = 0;
+    for (; k < v.pointerCount && n < kBatch && *used + n < kAddressHitCapacity; k++) {
+      const int32_t unitId = units[k];
+      if (unitId == 0) continue;
+      int32_t parent = 0;
+      int32_t grandparent = 0;
+      // The unit table is read in place: it is a heap copy that a reload may put at the
+      // same address, so nothing derived from it is kept.
+      if (!unit_parents(unitId, &parent, &grandparent)) {
+        // A unit outside the table: read it the plain way, for its log lines.
+        orderitem unit = readOrderItem(unitId);
+        parent = unit.parent;
+        grandparent = unit.grandparent;
+        freeOrderItem(&unit);
+      }
+      orderitem unit = {};
+      unit.id = unitId;
+      unit.parent = parent;
+      unit.grandparent = grandparent;
+      if (!passes_filter(unit, filterLevel, filterId)) continue;
+      const int32_t position = nameRecordPointer(v, k);
+      if (const void* r = record_start(layer, position)) __builtin_prefetch(r);
+      batch[n++] = {position, unitId, parent, grandparent};
     }
-    orderitem unit = {};
-    unit.id = unitId;
-    unit.parent = parent;
-    unit.grandparent = grandparent;
-    if (!passes_filter(unit, filterLevel, filterId)) continue;
-    const int32_t position = nameRecordPointer(v, k);
-    addresshit& h = hits[(*used)++];
-    h.nameText = reinterpret_cast<const char*>(v.text);
-    h.nameLength = v.length;
-    addressresult& r = h.result;
-    r.name = {nullptr, 0, 0};
-    r.position = position;
-    r.provinceId = grandparent;
-    r.districtId = parent;
-    r.orderId = unitId;
-    r.matchPos = matchPos;
-    r.distance = -1;
-    r.layer = layer;
-    const point at = layer == kSearchLayerRoads ? readFirstPointOfNetwork(position)
-                                                : readLocationOfPoi(position);
-    r.x = at.x;
-    r.y = at.y;
+    for (int32_t b = 0; b < n; b++) {
+      addresshit& h = hits[(*used)++];
+      h.nameText = reinterpret_cast<const char*>(v.text);
+      h.nameLength = v.length;
+      addressresult& r = h.result;
+      r.name = {nullptr, 0, 0};
+      r.position = batch[b].position;
+      r.provinceId = batch[b].grandparent;
+      r.districtId = batch[b].parent;
+      r.orderId = batch[b].unitId;
+      r.matchPos = matchPos;
+      r.distance = -1;
+      r.layer = layer;
+      const point at = layer == kSearchLayerRoads ? readFirstPointOfNetwork(r.position)
+                                                  : readLocationOfPoi(r.position);
+      r.x = at.x;
+      r.y = at.y;
+    }
   }
 }
 
@@ -472,7 +493,7 @@ addressresultlist search_word_fast(addressresultlist* out, string query, intlist
   addressresultlist results = _addressresultlist_new(nullptr);
   std::vector<addresshit> hits(kAddressHitCapacity);
   const int32_t n =
-      collectAddressHits(query, layers, filterLevel, filterId, required, 1, hits.data());
+      collectAddressHits(query, layers, filterLevel, filterId, required, 1, hits.data(), nullptr);
   for (int32_t h = 0; h < n && results.used < results.capacity; h++) {
     addressresult r = hits[static_cast<size_t>(h)].result;
     const int32_t len = hits[static_cast<size_t>(h)].nameLength;
@@ -497,9 +518,31 @@ addressresultlist search_word(addressresultlist* out, string query, intlist laye
 
 }  // namespace
 
+searchclock searchClockStart(void) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return searchclock{clock_ms(), int64_t{now.tv_sec} * 1000000000 + now.tv_nsec};
+}
+
+long searchClockRead(searchclock* c) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const int64_t wall = int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+  if (wall - c->wallNs >= 1000000) *c = searchclock{clock_ms(), wall};
+  return c->ms;
+}
+
 int32_t collectAddressHits(string query, intlist layers, int32_t filterLevel, int32_t filterId,
-                           const stringlist* required, int32_t wanted, addresshit* hits) {
-  const long t0 = clock_ms();
+                           const stringlist* required, int32_t wanted, addresshit* hits,
+                           searchclock* clock) {
+  // A layer's time starts at the reading before it.
+  searchclock own = {};
+  if (clock == nullptr) {
+    own = searchClockStart();
+    clock = &own;
+  }
+  long last = searchClockRead(clock);
+  const long t0 = last;
   string q;
   _string_copy(&q, query);
   convertQueryToWin1254(&q);
@@ -512,15 +555,24 @@ int32_t collectAddressHits(string query, intlist layers, int32_t filterLevel, in
   }
   const std::shared_ptr<const foldedindexes> indexes = folded_indexes();
   const int32_t nn = text_bytes(q);
+  static thread_local std::vector<wordtext> words;
+  words.clear();
+  for (int32_t w = 0; required != nullptr && required->array != nullptr && w < required->used; w++) {
+    const string& word = required->array[w];
+    if (word.len <= 1) continue;
+    // A required word without text is never found, so no name holds it.
+    words.push_back({word.text, text_bytes(word)});
+    if (words.back().length == 0) wanted = 0;
+  }
   for (int32_t k = 0; k < layers.used && layers.array != nullptr; k++) {
-    const long tl = clock_ms();
+    const long tl = last;
     const int32_t layer = layers.array[k];
     const int32_t file = name_file_of(layer);
     const int32_t count = file < 0 ? 0 : numberOfNameIndexItems(file);
     if (count <= 0) continue;
 
     const int32_t p = binary_probe(file, count, q);
-    LOGI("Binary Search Completed in %ld ms\n", clock_ms() - tl);
+    LOGI("Binary Search Completed in %ld ms\n", searchClockRead(clock) - tl);
 
     const foldedindex& index = indexes->files[file];
     if (wanted && nn > 0 && index.start.size() == static_cast<size_t>(count) + 1) {
@@ -538,17 +590,18 @@ int32_t collectAddressHits(string query, intlist layers, int32_t filterLevel, in
         const int32_t at = pos + g;
         i = static_cast<int32_t>(std::upper_bound(start + i + 1, start + to + 1, at) - start) - 1;
         const int32_t length = start[i + 1] - start[i] - 1;
-        if (holds_required_text(base + start[i], length, required))
+        if (holds_required_text(base + start[i], length, words))
           collect_name(index, file, i, filterLevel, filterId, layer, at - start[i], hits, &used);
         pos = start[i + 1];
         i++;
       }
     }
-    LOGI("Read Completed in %ld ms\n", clock_ms() - tl);
-    LOGI("Layer %d completed in %ld ms \n", k, clock_ms() - tl);
+    last = searchClockRead(clock);
+    LOGI("Read Completed in %ld ms\n", last - tl);
+    LOGI("Layer %d completed in %ld ms \n", k, last - tl);
   }
   std::free(q.text);
-  LOGI("Adress Search completed in %ld ms \n ", clock_ms() - t0);
+  LOGI("Adress Search completed in %ld ms \n ", last - t0);
   return used;
 }
 

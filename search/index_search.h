@@ -98,6 +98,19 @@ struct addresshit {
   int32_t nameLength;
 };
 
+// Processor time of the fast form's log lines, clock() / 1000 as in the plain form.
+// Reading the process's processor time is a system call that costs about a microsecond,
+// more than a whole word's search on a small map: a reading less than a millisecond of
+// wall time after the last true one reuses it (a line then shows the same whole ms).
+struct searchclock {
+  long ms;          // the last true reading
+  int64_t wallNs;   // monotonic wall time of that reading
+};
+// A true reading.
+searchclock searchClockStart(void);
+// Processor time in ms, read again only once a millisecond of wall time has passed.
+long searchClockRead(searchclock* c);
+
 // Room of the hit list of one word, as of the result list.
 constexpr int32_t kAddressHitCapacity = kAddressResultCapacity;
 
@@ -105,9 +118,10 @@ constexpr int32_t kAddressHitCapacity = kAddressResultCapacity;
 // into `hits` (room for that many) and returns their count; the results and their order
 // are those of adressSearchRequiring. With `wanted` 0 the word is searched for its log
 // lines only and nothing is collected. Uses the folded indexes (any value of
-// global_address_search_plain).
+// global_address_search_plain). `clock` (may be null) times the log lines.
 int32_t collectAddressHits(string query, intlist layers, int32_t filterLevel, int32_t filterId,
-                           const stringlist* required, int32_t wanted, addresshit* hits);
+                           const stringlist* required, int32_t wanted, addresshit* hits,
+                           searchclock* clock);
 
 // Appends one result per record bearing the name of index entry `entry` of `layer`
 // whose unit passes the filter, while the list holds at most 511 results.
