@@ -153,7 +153,7 @@ void sort_by_kept_point(addressresultlist* list, float x, float y) {
 
 addressresultlist multi_word_search(string query, intlist layers, int32_t filterLevel,
                                     int32_t filterId, int32_t sortMode, float x, float y) {
-  // The fast form's words time their log lines from this reading on.
+  // The fast form times its log lines from this reading on.
   searchclock clock = searchClockStart();
   const long t0 = clock.ms;
   addressresultlist merged = _addressresultlist_new(nullptr);
@@ -203,7 +203,8 @@ addressresultlist multi_word_search(string query, intlist layers, int32_t filter
   else if (sortMode == kSortByMatchPosition)
     sortByName(&merged);
 
-  LOGI("TOTAL: Adress Search completed in %ld ms \n ", clock_ms() - t0);
+  const long t1 = global_address_search_plain ? clock_ms() : searchClockRead(&clock);
+  LOGI("TOTAL: Adress Search completed in %ld ms \n ", t1 - t0);
   return merged;
 }
 
