@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_set>
 #include <memory>
+#include <vector>
 
 #include "core/geomath.h"
 #include "core/sort.h"
@@ -135,6 +136,26 @@ void merge_fast(addressresultlist* merged, const stringlist& words, intlist laye
   std::free(seen);
 }
 
+// list_quicksort of the results by a key, run over (key, place) pairs: the sort's moves
+// depend on the keys alone, so the results end in the very order that sorting the
+// records themselves gives, with an eighth of the bytes moved.
+template <class Key>
+void sort_results(addressresultlist* list, Key key) {
+  if (list == nullptr || list->array == nullptr || list->used < 2) return;
+  struct keyed {
+    int32_t key;
+    int32_t place;
+  };
+  const size_t n = static_cast<size_t>(list->used);
+  static thread_local std::vector<keyed> order;
+  static thread_local std::vector<addressresult> copy;
+  order.resize(n);
+  for (size_t i = 0; i < n; i++) order[i] = {key(list->array[i]), static_cast<int32_t>(i)};
+  list_quicksort(order.data(), list->used, [](const keyed& k) { return k.key; });
+  copy.assign(list->array, list->array + n);
+  for (size_t i = 0; i < n; i++) list->array[i] = copy[static_cast<size_t>(order[i].place)];
+}
+
 // sortByDistance from the points the results already hold: they were read from the very
 // records that distanceToPoi and distanceToNetwork read again.
 void sort_by_kept_point(addressresultlist* list, float x, float y) {
@@ -148,7 +169,7 @@ void sort_by_kept_point(addressresultlist* list, float x, float y) {
       r.distance = geomath::truncate_to_int32(_vector_distance(point{r.x, r.y}, point{x, y}),
                                               "distanceToNetwork");
   }
-  list_quicksort(list->array, list->used, [](const addressresult& r) { return r.distance; });
+  sort_results(list, [](const addressresult& r) { return r.distance; });
 }
 
 addressresultlist multi_word_search(string query, intlist layers, int32_t filterLevel,
@@ -200,6 +221,8 @@ addressresultlist multi_word_search(string query, intlist layers, int32_t filter
     sort_by_kept_point(&merged, x, y);
   else if (sortMode == kSortByDistance)
     sortByDistance(&merged, x, y);
+  else if (sortMode == kSortByMatchPosition && !global_address_search_plain)
+    sort_results(&merged, [](const addressresult& r) { return r.matchPos; });
   else if (sortMode == kSortByMatchPosition)
     sortByName(&merged);
 

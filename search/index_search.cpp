@@ -290,6 +290,17 @@ const void* record_start(int32_t layer, int32_t position) {
              : mapfiles::record(poiMap, poiMapSize, layout::POI_RECORDS, position, 1);
 }
 
+// readFirstPointOfNetwork of a road whose record passed checkNetworkRecord (its unit is
+// not 0): the start point's two fields, without decoding the rest of the head.
+point road_start(int32_t position) {
+  const uint8_t* p = mapfiles::record(networkMap, networkMapSize, layout::NETWORK_RECORDS, position,
+                                      layout::ROAD_DELTAS_UNNAMED);
+  if (p == nullptr) return readFirstPointOfNetwork(position);
+  const int32_t x = static_cast<int32_t>(layout::get_bits(p, layout::ROAD_X));
+  const int32_t y = static_cast<int32_t>(layout::get_bits(p, layout::ROAD_Y));
+  return point{static_cast<float>(x + layout::ORIGIN_X), static_cast<float>(y + layout::ORIGIN_Y)};
+}
+
 // getReversePointers of the fast form: the same records in the same order, without the
 // names copied. The records that pass are gathered a few at a time and fetched ahead, as
 // they lie anywhere in their file.
@@ -345,7 +356,7 @@ void collect_name(const foldedindex& index, int32_t file, int32_t entry, int32_t
       r.matchPos = matchPos;
       r.distance = -1;
       r.layer = layer;
-      const point at = layer == kSearchLayerRoads ? readFirstPointOfNetwork(r.position)
+      const point at = layer == kSearchLayerRoads ? road_start(r.position)
                                                   : readLocationOfPoi(r.position);
       r.x = at.x;
       r.y = at.y;
