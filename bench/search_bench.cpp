@@ -13,9 +13,9 @@
 // without its Turkish letters, a 3-letter prefix within one district, a full word
 // sorted by distance and the forced one-letter query.
 //
-// Each type runs three ways in the same run: the engine's search, its plain reference
-// form (global_address_search_plain, what the search was before its folded indexes) and
-// FTS5. The first search builds the engine's folded indexes; their build time and size
+// Each type runs four ways in the same run: the engine's search, its plain reference
+// form (global_address_search_plain, what the search was before its folded indexes), the
+// host's call (the names of the 34 results handed to Java only) and FTS5. The first search builds the engine's folded indexes; their build time and size
 // are printed before the runs.
 //
 // The engine logs its timing lines on every search; they are sent to /dev/null here
@@ -355,10 +355,12 @@ void prepare() {
              {"by distance", distance},           {"forced one letter", forced}};
 }
 
-// range(0): the query type; range(1): 1 for the plain reference form of the search.
+// range(0): the query type; range(1): 0 the search, 1 its plain reference form, 2 the
+// host's call (names for the 34 results handed to Java only).
 void BM_KarvonSearch(benchmark::State& state) {
   const querytype& type = g_types[static_cast<size_t>(state.range(0))];
-  global_address_search_plain = static_cast<uint8_t>(state.range(1));
+  global_address_search_plain = state.range(1) == 1 ? 1 : 0;
+  const bool host = state.range(1) == 2;
   intlist layers;
   _intlist_new(&layers);
   _intlist_add(&layers, kSearchLayerPois);
@@ -373,8 +375,10 @@ void BM_KarvonSearch(benchmark::State& state) {
     const int32_t level = q.district ? kFilterDistrict : kFilterNone;
     const int32_t sort = q.byDistance ? kSortByDistance : kSortByMatchPosition;
     addressresultlist r =
-        q.forced ? twoWordForcedAddressSearch(texts[k], layers, level, q.district, sort, q.x, q.y)
-                 : twoWordAddressSearch(texts[k], layers, level, q.district, sort, q.x, q.y);
+        host ? twoWordAddressSearchNamed(texts[k], layers, level, q.district, sort, q.x, q.y,
+                                         q.forced ? 1 : 0, kJavaResults)
+        : q.forced ? twoWordForcedAddressSearch(texts[k], layers, level, q.district, sort, q.x, q.y)
+                   : twoWordAddressSearch(texts[k], layers, level, q.district, sort, q.x, q.y);
     results += r.used;
     _addressresultlist_free(&r);
     k = (k + 1) % type.queries.size();
@@ -481,6 +485,9 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("search/karvon-plain/" + name).c_str(), BM_KarvonSearch)
         ->Args({static_cast<int64_t>(i), 1})
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("search/karvon-host/" + name).c_str(), BM_KarvonSearch)
+        ->Args({static_cast<int64_t>(i), 2})
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("search/fts5/" + name).c_str(), BM_Fts5PrefixSearch)
         ->Arg(static_cast<int64_t>(i))

@@ -89,24 +89,33 @@ bool holds_merged(const mergedset& set, uint64_t key) {
 
 // The copy of a stored name that the reference merge makes (_string_copy of what the
 // name reader returned): the text up to its first NUL, capacity twice its length.
-string merged_name(const addresshit& hit) {
-  const void* nul = std::memchr(hit.nameText, 0, static_cast<size_t>(hit.nameLength));
-  const int32_t n = nul ? static_cast<int32_t>(static_cast<const char*>(nul) - hit.nameText)
-                        : hit.nameLength;
+// Where a merged result's stored name lies, until the name is copied.
+struct namesource {
+  const char* text;
+  int32_t length;
+};
+
+string merged_name(namesource source) {
+  const void* nul = std::memchr(source.text, 0, static_cast<size_t>(source.length));
+  const int32_t n = nul ? static_cast<int32_t>(static_cast<const char*>(nul) - source.text)
+                        : source.length;
   string s;
   s.len = n + 1;
   s.capacity = 2 * s.len;
   s.text = static_cast<char*>(std::malloc(static_cast<size_t>(s.capacity)));
   if (s.text == nullptr) return string{nullptr, 0, 0};
-  if (n > 0) std::memcpy(s.text, hit.nameText, static_cast<size_t>(n));
+  if (n > 0) std::memcpy(s.text, source.text, static_cast<size_t>(n));
   s.text[n] = 0;
   return s;
 }
 
 // The merge of the fast form: the same results in the same order, the duplicate test by a
-// hash set, and a name copied only for a result that is kept.
+// hash set. The names are not copied yet: `sources` receives where each result's name
+// lies, in the list's order.
 void merge_fast(addressresultlist* merged, const stringlist& words, intlist layers,
-                int32_t filterLevel, int32_t filterId, searchclock* clock) {
+                int32_t filterLevel, int32_t filterId, searchclock* clock,
+                std::vector<namesource>* sources) {
+  sources->clear();
   // Each thread keeps one hit buffer: a search runs wholly on its caller's thread.
   static thread_local std::unique_ptr<addresshit[]> buffer(new addresshit[kAddressHitCapacity]);
   addresshit* hits = buffer.get();
@@ -127,9 +136,9 @@ void merge_fast(addressresultlist* merged, const stringlist& words, intlist laye
       const addresshit& hit = hits[h];
       if (merged->used >= kMergedResultLimit || merged->used >= merged->capacity) break;
       if (j > 0 && holds_merged(*seen, merged_key(hit.result))) continue;
-      addressresult r = hit.result;
-      r.name = merged_name(hit);
-      merged->array[merged->used++] = r;
+      merged->array[merged->used++] = hit.result;
+      sources->push_back({hit.nameText, hit.nameLength});
+      const addressresult& r = hit.result;
       if (seen != nullptr) insert_merged(seen, merged_key(r));
     }
   }
@@ -139,8 +148,9 @@ void merge_fast(addressresultlist* merged, const stringlist& words, intlist laye
 // list_quicksort of the results by a key, run over (key, place) pairs: the sort's moves
 // depend on the keys alone, so the results end in the very order that sorting the
 // records themselves gives, with an eighth of the bytes moved.
+// `sources` (one per result) is put in the same order.
 template <class Key>
-void sort_results(addressresultlist* list, Key key) {
+void sort_results(addressresultlist* list, Key key, std::vector<namesource>* sources) {
   if (list == nullptr || list->array == nullptr || list->used < 2) return;
   struct keyed {
     int32_t key;
@@ -154,11 +164,15 @@ void sort_results(addressresultlist* list, Key key) {
   list_quicksort(order.data(), list->used, [](const keyed& k) { return k.key; });
   copy.assign(list->array, list->array + n);
   for (size_t i = 0; i < n; i++) list->array[i] = copy[static_cast<size_t>(order[i].place)];
+  static thread_local std::vector<namesource> names;
+  names = *sources;
+  for (size_t i = 0; i < n; i++) (*sources)[i] = names[static_cast<size_t>(order[i].place)];
 }
 
 // sortByDistance from the points the results already hold: they were read from the very
 // records that distanceToPoi and distanceToNetwork read again.
-void sort_by_kept_point(addressresultlist* list, float x, float y) {
+void sort_by_kept_point(addressresultlist* list, float x, float y,
+                        std::vector<namesource>* sources) {
   if (list == nullptr || list->array == nullptr) return;
   for (int32_t i = 0; i < list->used; i++) {
     addressresult& r = list->array[i];
@@ -169,11 +183,14 @@ void sort_by_kept_point(addressresultlist* list, float x, float y) {
       r.distance = geomath::truncate_to_int32(_vector_distance(point{r.x, r.y}, point{x, y}),
                                               "distanceToNetwork");
   }
-  sort_results(list, [](const addressresult& r) { return r.distance; });
+  sort_results(list, [](const addressresult& r) { return r.distance; }, sources);
 }
 
+// `named`: the fast form copies the names of the first `named` results only (the others
+// keep {none, 0, 0}); the plain form names every result.
 addressresultlist multi_word_search(string query, intlist layers, int32_t filterLevel,
-                                    int32_t filterId, int32_t sortMode, float x, float y) {
+                                    int32_t filterId, int32_t sortMode, float x, float y,
+                                    int32_t named) {
   // The fast form times its log lines from this reading on.
   searchclock clock = searchClockStart();
   const long t0 = clock.ms;
@@ -211,20 +228,27 @@ addressresultlist multi_word_search(string query, intlist layers, int32_t filter
   // Each word's search collects only names that hold every required word: were they
   // checked afterwards, a sibling name with more records (the same first word) could
   // fill the word's cap and leave nothing to keep.
-  if (global_address_search_plain)
+  static thread_local std::vector<namesource> sources;
+  const bool plain = global_address_search_plain != 0;
+  if (plain)
     merge_plain(&merged, words, layers, filterLevel, filterId);
   else
-    merge_fast(&merged, words, layers, filterLevel, filterId, &clock);
+    merge_fast(&merged, words, layers, filterLevel, filterId, &clock, &sources);
   _stringlist_free(&words);
 
-  if (sortMode == kSortByDistance && !global_address_search_plain)
-    sort_by_kept_point(&merged, x, y);
+  if (sortMode == kSortByDistance && !plain)
+    sort_by_kept_point(&merged, x, y, &sources);
   else if (sortMode == kSortByDistance)
     sortByDistance(&merged, x, y);
-  else if (sortMode == kSortByMatchPosition && !global_address_search_plain)
-    sort_results(&merged, [](const addressresult& r) { return r.matchPos; });
+  else if (sortMode == kSortByMatchPosition && !plain)
+    sort_results(&merged, [](const addressresult& r) { return r.matchPos; }, &sources);
   else if (sortMode == kSortByMatchPosition)
     sortByName(&merged);
+  if (!plain) {
+    // The sort moved whole records; the names follow them now.
+    for (int32_t i = 0; i < merged.used && i < named; i++)
+      merged.array[i].name = merged_name(sources[static_cast<size_t>(i)]);
+  }
 
   const long t1 = global_address_search_plain ? clock_ms() : searchClockRead(&clock);
   LOGI("TOTAL: Adress Search completed in %ld ms \n ", t1 - t0);
@@ -235,14 +259,25 @@ addressresultlist multi_word_search(string query, intlist layers, int32_t filter
 
 addressresultlist twoWordAddressSearch(string query, intlist layers, int32_t filterLevel,
                                        int32_t filterId, int32_t sortMode, float x, float y) {
-  return multi_word_search(query, layers, filterLevel, filterId, sortMode, x, y);
+  return multi_word_search(query, layers, filterLevel, filterId, sortMode, x, y, INT32_MAX);
 }
 
 addressresultlist twoWordForcedAddressSearch(string query, intlist layers, int32_t filterLevel,
                                              int32_t filterId, int32_t sortMode, float x, float y) {
   tempaddressSearchLimitOverride = 1;
-  addressresultlist r = multi_word_search(query, layers, filterLevel, filterId, sortMode, x, y);
+  addressresultlist r =
+      multi_word_search(query, layers, filterLevel, filterId, sortMode, x, y, INT32_MAX);
   tempaddressSearchLimitOverride = 0;
+  return r;
+}
+
+addressresultlist twoWordAddressSearchNamed(string query, intlist layers, int32_t filterLevel,
+                                            int32_t filterId, int32_t sortMode, float x, float y,
+                                            int32_t forced, int32_t named) {
+  if (forced) tempaddressSearchLimitOverride = 1;
+  addressresultlist r =
+      multi_word_search(query, layers, filterLevel, filterId, sortMode, x, y, named);
+  if (forced) tempaddressSearchLimitOverride = 0;
   return r;
 }
 

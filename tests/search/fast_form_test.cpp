@@ -255,6 +255,38 @@ std::vector<flatresult> run(const query& q, uint8_t plain) {
   return out;
 }
 
+// The search that names only the first few results (the host's) gives the full search's
+// results, the first `named` with their names, the others with none.
+void expect_named_agrees(const query& q, int32_t named) {
+  intlist layers;
+  _intlist_new(&layers);
+  _intlist_add(&layers, q.roadsFirst ? kSearchLayerRoads : kSearchLayerPois);
+  _intlist_add(&layers, q.roadsFirst ? kSearchLayerPois : kSearchLayerRoads);
+  string text = _string_new(nullptr, "%s", q.text.c_str());
+  addressresultlist full =
+      q.forced ? twoWordForcedAddressSearch(text, layers, q.level, q.id, q.sort, q.x, q.y)
+               : twoWordAddressSearch(text, layers, q.level, q.id, q.sort, q.x, q.y);
+  addressresultlist some = twoWordAddressSearchNamed(text, layers, q.level, q.id, q.sort, q.x,
+                                                     q.y, q.forced ? 1 : 0, named);
+  std::vector<flatresult> a = flatten(full);
+  std::vector<flatresult> b = flatten(some);
+  ASSERT_EQ(a.size(), b.size()) << q.text;
+  for (size_t i = 0; i < a.size(); i++) {
+    if (static_cast<int32_t>(i) >= named) {
+      EXPECT_EQ(some.array[i].name.text, nullptr);
+      EXPECT_EQ(b[i].len, 0);
+      b[i].name = a[i].name;
+      b[i].len = a[i].len;
+      b[i].capacity = a[i].capacity;
+    }
+    ASSERT_TRUE(a[i] == b[i]) << q.text << ": result " << i;
+  }
+  _addressresultlist_free(&full);
+  _addressresultlist_free(&some);
+  std::free(text.text);
+  _intlist_free(&layers);
+}
+
 void expect_forms_agree(const std::string& folder) {
   ASSERT_FALSE(folder.empty()) << "no province";
   mapfiles::load_for_tests(folder.c_str());
@@ -270,6 +302,7 @@ void expect_forms_agree(const std::string& folder) {
       ASSERT_TRUE(plain[i] == fast[i]) << q.type << " \"" << q.text << "\": result " << i
                                        << " plain " << plain[i].name << " @" << plain[i].position
                                        << ", fast " << fast[i].name << " @" << fast[i].position;
+    expect_named_agrees(q, 34);
     found[q.type] += plain.size() - 1;
     total += plain.size() - 1;
   }
