@@ -92,9 +92,10 @@ JNIEXPORT jobject JNICALL Java_com_pelistrom_duvaruveriduzivava_Address_AutoComp
   const int32_t level = addressFilterLevel(useAdminFilter, adminId);
   const point m = _coordinate_converter_wgs_to_meter(lon, lat);
 
-  addressresultlist results =
-      forced ? twoWordForcedAddressSearch(query, layers, level, adminId, sortMode, m.x, m.y)
-             : twoWordAddressSearch(query, layers, level, adminId, sortMode, m.x, m.y);
+  // Only the results handed to Java need their names.
+  addressresultlist results = twoWordAddressSearchNamed(query, layers, level, adminId, sortMode,
+                                                        m.x, m.y, forced ? 1 : 0,
+                                                        kAutoCompleteJavaResults);
   _intlist_free(&layers);
   std::free(query.text);
 

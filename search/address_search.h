@@ -28,6 +28,14 @@ addressresultlist twoWordAddressSearch(string query, intlist layers, int32_t fil
 addressresultlist twoWordForcedAddressSearch(string query, intlist layers, int32_t filterLevel,
                                              int32_t filterId, int32_t sortMode, float x, float y);
 
+// twoWordAddressSearch (forced 0) or twoWordForcedAddressSearch (forced 1) with the names
+// of the first `named` results only: the others have name {none, 0, 0} (the plain form,
+// global_address_search_plain, names them all). For a caller that hands on only the
+// first few; the results and their order are the same.
+addressresultlist twoWordAddressSearchNamed(string query, intlist layers, int32_t filterLevel,
+                                            int32_t filterId, int32_t sortMode, float x, float y,
+                                            int32_t forced, int32_t named);
+
 // By matchPos, ascending (not stable).
 void sortByName(addressresultlist* list);
 // Fills every result's distance from (x, y) by its layer, then sorts by it, ascending.

@@ -47,6 +47,13 @@ struct addressresultlist {
   int32_t capacity;
 };
 
+// 1: every search scans the mapped name records itself, folding each name of the window
+// and reading each record's unit as it goes (the reference form). 0 (the default):
+// the window is scanned in a folded copy of both name indexes with the units of their
+// records, built on the first search after the map files change; the results and their
+// order are the same.
+extern uint8_t global_address_search_plain;
+
 // Set to 1 only for the length of a forced search: words and queries of any length
 // are then searched. The flag belongs to the search that set it: each thread has its
 // own (a search runs wholly on its caller's thread), so a forced search on one thread
@@ -82,6 +89,39 @@ addressresultlist adressSearch(addressresultlist* out, string query, intlist lay
 addressresultlist adressSearchRequiring(addressresultlist* out, string query, intlist layers,
                                         int32_t filterLevel, int32_t filterId,
                                         stringlist required);
+
+// One hit of a collecting search: a result whose name is not yet copied (name is
+// {none, 0, 0}) and where the stored name lies.
+struct addresshit {
+  addressresult result;
+  const char* nameText;  // Windows-1254, not NUL-terminated
+  int32_t nameLength;
+};
+
+// Processor time of the fast form's log lines, clock() / 1000 as in the plain form.
+// Reading the process's processor time is a system call that costs about a microsecond,
+// more than a whole word's search on a small map: a reading less than a millisecond of
+// wall time after the last true one reuses it (a line then shows the same whole ms).
+struct searchclock {
+  long ms;          // the last true reading
+  int64_t wallNs;   // monotonic wall time of that reading
+};
+// A true reading.
+searchclock searchClockStart(void);
+// Processor time in ms, read again only once a millisecond of wall time has passed.
+long searchClockRead(searchclock* c);
+
+// Room of the hit list of one word, as of the result list.
+constexpr int32_t kAddressHitCapacity = kAddressResultCapacity;
+
+// adressSearchRequiring without copying names: writes at most kAddressHitCapacity hits
+// into `hits` (room for that many) and returns their count; the results and their order
+// are those of adressSearchRequiring. With `wanted` 0 the word is searched for its log
+// lines only and nothing is collected. Uses the folded indexes (any value of
+// global_address_search_plain). `clock` (may be null) times the log lines.
+int32_t collectAddressHits(string query, intlist layers, int32_t filterLevel, int32_t filterId,
+                           const stringlist* required, int32_t wanted, addresshit* hits,
+                           searchclock* clock);
 
 // Appends one result per record bearing the name of index entry `entry` of `layer`
 // whose unit passes the filter, while the list holds at most 511 results.
