@@ -1,5 +1,6 @@
 import static org.junit.Assert.assertArrayEquals;
 import static org.junit.Assert.assertEquals;
+import static org.junit.Assert.assertTrue;
 
 import com.pelistrom.duvaruveriduzivava.Karvon;
 import hostkit.OffscreenSurface;
@@ -76,7 +77,8 @@ public class SettingsTest {
     }
 
     @Test
-    public void tileSwitchKeepsTheLoadedTiles() {
+    public void tileSwitchKeepsTheLoadedTiles() throws Exception {
+        waitForTheTileReader();
         SettingsProbe.occupyTileSlots();
         SettingsProbe.setPreviousTileZoom(7);
         karvon.DisableTile();
@@ -89,10 +91,19 @@ public class SettingsTest {
                 SettingsProbe.settings()[SettingsProbe.PREVIOUS_TILE_ZOOM]);
     }
 
+    // The block GL set-up asked for is read on the tile thread, which fills and evicts
+    // slots: the slot checks below start once it is done.
+    private static void waitForTheTileReader() throws InterruptedException {
+        long deadline = System.nanoTime() + 20_000_000_000L;
+        while (!TileThreadProbe.tileReaderIdle() && System.nanoTime() < deadline) Thread.sleep(10);
+        assertTrue("the tile reader finished its job", TileThreadProbe.tileReaderIdle());
+    }
+
     @Test
     public void tileFolderIsOneNonEmptyName() throws Exception {
         String[] refusedNames = {"", "a/b", "/tmp", "..", "../tile", "tile/..", "x..y", "/"};
         KarvonTestKit.resetLog();
+        waitForTheTileReader();
         SettingsProbe.occupyTileSlots();
         SettingsProbe.setPreviousTileZoom(7);
         karvon.SetTilePath(null);
