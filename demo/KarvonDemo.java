@@ -94,6 +94,9 @@ public final class KarvonDemo {
         glSetUp(karvon);
         frames(karvon);
         MapDemo.run(karvon, out, this::section, this::line, written::add, this::mapNotDrawn);
+        newLogLines();
+        OverlayDemo.run(karvon, WIDTH, HEIGHT, out, this::section, this::line, written::add, this::mapNotDrawn);
+        UserLayerDemo.run(karvon, out, log, this::section, this::line);
         diagnostics(karvon);
         AddressDemo.run(karvon, this::section, this::line);
         NavigationDemo.run(karvon, this::section, this::line);

@@ -65,7 +65,7 @@ final class MapDemo {
     }
 
     /** The tile reader asks for a frame after each tile; waits until it has been quiet a while. */
-    private static void waitForTiles(Karvon karvon) {
+    static void waitForTiles(Karvon karvon) {
         karvon.ForceOpenGLToDraw();
         long deadline = System.nanoTime() + 8_000_000_000L;
         int last = Karvon.redrawRequests();
@@ -87,7 +87,7 @@ final class MapDemo {
         }
     }
 
-    private static int distinctColours(BufferedImage image) {
+    static int distinctColours(BufferedImage image) {
         int w = image.getWidth(), h = image.getHeight();
         int[] argb = image.getRGB(0, 0, w, h, null, 0, w);
         return (int) java.util.Arrays.stream(argb).distinct().limit(100000).count();

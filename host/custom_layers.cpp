@@ -187,8 +187,10 @@ using row_callback = int (*)(void*, int, char**, char**);
 // Steps a prepared statement to its end like sqlite3_exec: each row goes to the
 // callback, a non-zero result stops with "query aborted". Finalizes the statement.
 // On an error `*error` is an sqlite3_mprintf text for the caller to sqlite3_free.
-int run_rows(sqlite3* db, sqlite3_stmt* st, row_callback cb, void* context, char** error) {
+int run_rows(sqlite3* db, sqlite3_stmt* st, row_callback cb, void* context, char** error,
+             int32_t* rows = nullptr) {
   *error = nullptr;
+  if (rows) *rows = 0;
   const int n = sqlite3_column_count(st);
   std::vector<char*> values(static_cast<size_t>(n) + 1, nullptr);
   std::vector<char*> names(static_cast<size_t>(n) + 1, nullptr);
@@ -197,6 +199,7 @@ int run_rows(sqlite3* db, sqlite3_stmt* st, row_callback cb, void* context, char
   for (;;) {
     rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) {
+      if (rows) (*rows)++;
       for (int i = 0; i < n; i++)
         values[i] = reinterpret_cast<char*>(const_cast<unsigned char*>(sqlite3_column_text(st, i)));
       if (cb(context, n, values.data(), names.data()) != 0) {
@@ -308,8 +311,8 @@ int add_cb(void* context) {
 
 // One layer's query: prepared as one read-only SELECT, the box bound as doubles,
 // logged whole, its rows handed to the callback. Failures are logged and skipped.
-void query_layer(string* query, int32_t database, const string& table, const string& filter, point lo, point hi,
-                 row_callback cb, void* context, const char* word) {
+void query_layer(string* query, const string& name, int32_t database, const string& table, const string& filter,
+                 point lo, point hi, row_callback cb, void* context, const char* word) {
   string from = quoted_identifier("", text_of(table), "");
   string index = quoted_identifier("idx_", text_of(table), "_GEOMETRY");
   const char* f = text_of(filter);
@@ -361,9 +364,12 @@ void query_layer(string* query, int32_t database, const string& table, const str
   sqlite3_free(full);
 
   char* error = nullptr;
-  rc = run_rows(db, st, cb, context, &error);
+  int32_t rows = 0;
+  rc = run_rows(db, st, cb, context, &error, &rows);
   if (rc != SQLITE_OK) LOGI("SELECT %s error: %s\n", word, error ? error : sqlite3_errstr(rc));
   sqlite3_free(error);
+  // The rows are not kept; the count is what a host can see of the query's answer.
+  LOGI("User layer '%s': %d rows", text_of(name), rows);
 }
 
 template <class L>
@@ -371,7 +377,7 @@ void query_list(string* query, const L& list, int32_t zoom, point lo, point hi, 
   for (int32_t i = 0; i < list.used; i++) {
     record_t<L> layer = list.array[i];  // the callbacks' context: a copy of the record
     if (!(layer.minZoom < zoom && zoom < layer.maxZoom)) continue;
-    query_layer(query, layer.database, layer.table, layer.filter, lo, hi, cb, &layer, word);
+    query_layer(query, layer.name, layer.database, layer.table, layer.filter, lo, hi, cb, &layer, word);
   }
 }
 

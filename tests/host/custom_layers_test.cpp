@@ -534,6 +534,38 @@ TEST_F(UserLayerTest, SelectsExactlyTheRowsWhoseIndexBoxMeetsTheDrawnBox) {
   EXPECT_EQ(CustomMarkerLayers.vertices.vert.used, 0);
 }
 
+// The engine keeps no rows: one line after each layer's query says how many it read.
+TEST_F(UserLayerTest, EachQueryLogsTheRowsItRead) {
+  const std::string path = smallDatabase();
+  ASSERT_EQ(userlayer_fixture::create(path, "noindex", {{1, "x", wktPoint(lo_.x, lo_.y)}}, false), "");
+  ASSERT_EQ(addMarker(path, "all", "t"), 1);
+  ASSERT_EQ(addMarker(path, "some", "t", "OGC_FID > 2"), 1);
+  ASSERT_EQ(addMarker(path, "none", "t", "OGC_FID > 100"), 1);
+  ASSERT_EQ(addMarker(path, "outOfZoom", "t", "", 4000, 5000), 1);
+  ASSERT_EQ(addMarker(path, "broken", "noindex"), 1);
+  ASSERT_EQ(addPolyline(path, "line", "t", "name = 'a)b'"), 1);
+  ASSERT_EQ(addPolygon(path, "area", "t"), 1);
+  runPass(1000);
+  EXPECT_EQ(countLines("User layer 'all': 5 rows"), 1u);
+  EXPECT_EQ(countLines("User layer 'some': 3 rows"), 1u);
+  EXPECT_EQ(countLines("User layer 'none': 0 rows"), 1u);
+  EXPECT_EQ(countLines("User layer 'line': 1 rows"), 1u);
+  EXPECT_EQ(countLines("User layer 'area': 5 rows"), 1u);
+  // Not queried, or its statement failed: no count.
+  EXPECT_EQ(countLines("User layer 'outOfZoom'"), 0u);
+  EXPECT_EQ(countLines("User layer 'broken'"), 0u);
+  // The count agrees with the rows the callbacks were handed, and follows its query.
+  EXPECT_EQ(fids_of("some"), (std::vector<int>{3, 4, 5}));
+  const std::vector<std::string> lines = testkit::log_lines();
+  const auto count = std::find(lines.begin(), lines.end(), "User layer 'some': 3 rows");
+  ASSERT_NE(count, lines.end());
+  ASSERT_NE(count, lines.begin());
+  EXPECT_NE((count - 1)->find("(OGC_FID > 2)"), std::string::npos) << *(count - 1);
+  // Every pass logs it again.
+  runPass(1000);
+  EXPECT_EQ(countLines("User layer 'all': 5 rows"), 2u);
+}
+
 TEST_F(UserLayerTest, AtMostOneHundredRowsALayer) {
   const std::string path = dir_ + "/dense.sqlite";
   std::vector<Row> rows;
@@ -546,6 +578,7 @@ TEST_F(UserLayerTest, AtMostOneHundredRowsALayer) {
   runPass(1000);
   const std::vector<int> got = fids_of("m");
   EXPECT_EQ(got.size(), 100u);
+  EXPECT_EQ(countLines("User layer 'm': 100 rows"), 1u);
   for (int f : got) EXPECT_TRUE(f >= 1 && f <= 250) << f;
   EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end());
 }
