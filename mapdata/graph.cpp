@@ -164,3 +164,17 @@ void printLink(linkset links) {
 }
 
 }  // extern "C"
+
+extern "C" int32_t getLinkRoads(int32_t id, int32_t* roads) {
+  const uint8_t* n = nodeRecord(id);
+  if (n == nullptr || roads == nullptr) return 0;
+  const uint32_t offset = get_bits(n, NODE_LINKS);
+  const uint8_t* block = mapfiles::record(navMap, navMapSize, 0, offset, 1);
+  if (block == nullptr) return 0;
+  uint32_t count = block[0];
+  if (count > LINK_MAX) count = LINK_MAX;
+  if (mapfiles::record(navMap, navMapSize, 0, offset, 1 + uint64_t{LINK_RECORD_SIZE} * count) == nullptr) return 0;
+  for (uint32_t j = 0; j < count; ++j)
+    roads[j] = static_cast<int32_t>(get_bits(block + 1 + LINK_RECORD_SIZE * j, LINK_ROAD));
+  return static_cast<int32_t>(count);
+}

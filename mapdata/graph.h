@@ -74,3 +74,10 @@ void printNode(noderecord n, int32_t id);
 void printLink(linkset links);
 
 }  // extern "C"
+
+extern "C" {
+// The road record positions of a node's outgoing links, in link order, into roads[8];
+// returns the count (what getLink would give, without decoding the rest), 0 for a
+// refused node or block.
+int32_t getLinkRoads(int32_t id, int32_t* roads);
+}
