@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <unordered_map>
 #include <vector>
 
 #include "mapdata/graph.h"
@@ -42,8 +41,8 @@ void leave_out(int32_t node) { state.leftOut[static_cast<size_t>(node) >> 6] |= 
 
 struct builder {
   int32_t nodeCount;
-  std::unordered_map<int32_t, std::vector<int32_t>> extras;  // node -> roads, query order
-  std::vector<vector4> path;                                 // boxes below the root
+  std::vector<extra> extras;  // in query order; a node's k-th is its code 8 + k
+  std::vector<vector4> path;  // boxes below the root
   bool failed = false;
 
   bool inside_path(float x, float y) const {
@@ -57,35 +56,33 @@ struct builder {
     int32_t own[8];
     const int32_t links = getLinkRoads(node, own);
     uint32_t& word = state.codes[static_cast<size_t>(node)];
-    std::vector<int32_t>* more = nullptr;
-    auto found = extras.find(node);
-    if (found != extras.end()) more = &found->second;
-    int n = 0;
-    for (; n < kCodes; ++n) {
-      const uint32_t c = (word >> (4 * n)) & 15u;
-      if (c == kEnd) break;
-      const int32_t r = c < kFirstExtra ? own[c] : (*more)[c - kFirstExtra];
-      if (r == road) return;  // met before: a query lists it where it was met first
-    }
-    if (n == kCodes) return leave_out(node);
     uint32_t code = kEnd;
     for (int32_t j = 0; j < links; ++j)
       if (own[j] == road) {
         code = static_cast<uint32_t>(j);
         break;
       }
+    int n = 0;
+    uint32_t extrasSoFar = 0;
+    for (; n < kCodes; ++n) {
+      const uint32_t c = (word >> (4 * n)) & 15u;
+      if (c == kEnd) break;
+      if (c == code) return;  // met before: a query lists it where it was met first
+      if (c >= kFirstExtra) ++extrasSoFar;
+    }
+    if (n == kCodes) return leave_out(node);
     if (code == kEnd) {
-      if (more == nullptr) more = &extras[node];
-      if (more->size() >= kEnd - kFirstExtra) return leave_out(node);
-      code = kFirstExtra + static_cast<uint32_t>(more->size());
-      more->push_back(road);
+      // A road met twice among these is found after the build (the node is left out).
+      if (extrasSoFar >= kEnd - kFirstExtra) return leave_out(node);
+      code = kFirstExtra + extrasSoFar;
+      extras.push_back(extra{node, road});
     }
     word = (word & ~(15u << (4 * n))) | code << (4 * n);
   }
 
   void road(int32_t position) {
     roadheader h{};
-    if (!checkNetworkRecord(position) || !readNetworkHeader(position, &h)) {
+    if (!readNetworkHeader(position, &h)) {
       // The plain readers give node 0 for both ends of an unreadable road.
       if (nodeCount > 0) leave_out(0);
       return;
@@ -175,14 +172,15 @@ int32_t roadnodes_build(void) {
     state.built = true;
     return 0;
   }
-  size_t extraCount = 0;
-  for (const auto& e : b.extras) extraCount += e.second.size();
-  state.extras.reserve(extraCount);
-  for (const auto& e : b.extras)
-    for (int32_t road : e.second) state.extras.push_back(extra{e.first, road});
   // By node; each node's roads keep their query order.
-  std::stable_sort(state.extras.begin(), state.extras.end(), [](const extra& a, const extra& c) { return a.node < c.node; });
-  b.extras = {};
+  std::stable_sort(b.extras.begin(), b.extras.end(), [](const extra& a, const extra& c) { return a.node < c.node; });
+  for (size_t i = 1; i < b.extras.size(); ++i) {
+    // The same road twice at one node (it lies in two leaves).
+    for (size_t k = i; k-- > 0 && b.extras[k].node == b.extras[i].node;)
+      if (b.extras[k].road == b.extras[i].road) leave_out(b.extras[i].node);
+  }
+  state.extras = std::move(b.extras);
+  state.extras.shrink_to_fit();
   state.usable = true;
   state.buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   const roadnodes_stats s = roadnodes_statistics();
