@@ -149,8 +149,11 @@ struct visit {
 };
 
 constexpr int32_t MAX_VISITS = CONTAINER_B_CAPACITY * DOMINANCE_WINDOW;
-constexpr int32_t NODE_SLOTS = 1 << 18;  // open addressing, at most MAX_VISITS distinct nodes
-static_assert(NODE_SLOTS >= 2 * MAX_VISITS);
+// Open addressing over the last nodes of the paths only (at most one a path): the
+// visits of other nodes are never asked for and are not indexed, and the table stays
+// small enough for the cache.
+constexpr int32_t NODE_SLOTS = 1 << 12;
+static_assert(NODE_SLOTS >= 4 * CONTAINER_B_CAPACITY);
 
 struct node_slot {
   int32_t node;
@@ -193,6 +196,8 @@ void dominance_indexed(const uint8_t* banned) {
     std::memset(nodeSlots, 0, sizeof(node_slot) * NODE_SLOTS);
     nodeStamp = 1;
   }
+  // The nodes that paths end at: the only ones whose visits are asked for.
+  for (int32_t j = 0; j < n; ++j) node_head(stepPool[paths[j].tail].step.node, true);
   int32_t visitCount = 0;
   int32_t levelSize = 0;
   for (int32_t j = 0; j < n; ++j) {
@@ -205,7 +210,8 @@ void dominance_indexed(const uint8_t* banned) {
       v.node = stepPool[v.step].step.node;
       v.cost = stepPool[v.step].step.cost;
       if (depth == m - 1 && banned[v.lo]) continue;  // a banned path's last step
-      int32_t* head = node_head(v.node, true);
+      int32_t* head = node_head(v.node, false);
+      if (head == nullptr) continue;
       v.next = *head;
       *head = levelCurrent[e];
     }
