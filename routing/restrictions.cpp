@@ -17,6 +17,39 @@ intlist usedIndicesInTable = {nullptr, 0, 0};
 
 namespace {
 
+// The blocks of the rows come from chunks that live as long as the process: a clear
+// only rewinds them, so loading the bans of a route allocates nothing once the chunks
+// have grown to the largest box loaded. A grown row takes a new, larger block and
+// leaves its old one unused until the clear.
+constexpr int32_t RECORD_CHUNK = 1 << 15;
+static_assert(LINK_TABLE_ROW_MAX <= RECORD_CHUNK);
+restrictionrecord** recordChunks = nullptr;
+int32_t recordChunkCount = 0;
+int32_t recordChunk = 0;      // chunk being handed out
+int32_t recordChunkUsed = 0;  // records handed out of it
+
+restrictionrecord* take_records(int32_t n) {
+  for (;;) {
+    if (recordChunk < recordChunkCount) {
+      if (recordChunkUsed + n <= RECORD_CHUNK) {
+        restrictionrecord* p = recordChunks[recordChunk] + recordChunkUsed;
+        recordChunkUsed += n;
+        return p;
+      }
+      ++recordChunk;
+      recordChunkUsed = 0;
+      continue;
+    }
+    auto* grown = static_cast<restrictionrecord**>(
+        std::realloc(recordChunks, sizeof(restrictionrecord*) * static_cast<size_t>(recordChunkCount + 1)));
+    if (grown == nullptr) return nullptr;
+    recordChunks = grown;
+    auto* chunk = static_cast<restrictionrecord*>(std::malloc(sizeof(restrictionrecord) * RECORD_CHUNK));
+    if (chunk == nullptr) return nullptr;
+    recordChunks[recordChunkCount++] = chunk;
+  }
+}
+
 const linktablerow* row_of(int32_t node) {
   if (linkTable == nullptr || node < 0 || node >= linkTableRows) return nullptr;
   const linktablerow* row = &linkTable[node];
@@ -38,7 +71,11 @@ void insert_record(int32_t rowIndex, restrictionrecord record) {
   }
   linktablerow* row = &linkTable[rowIndex];
   if (row->count == LINK_TABLE_ROW_EMPTY) {
-    row->records = static_cast<restrictionrecord*>(std::malloc(sizeof(restrictionrecord) * LINK_TABLE_FIRST_BLOCK));
+    row->records = take_records(LINK_TABLE_FIRST_BLOCK);
+    if (row->records == nullptr) {
+      LOGI("restriction for node %d: no memory, dropped\n", rowIndex);
+      return;
+    }
     row->capacity = LINK_TABLE_FIRST_BLOCK;
     row->records[0] = record;
     row->count = 1;
@@ -52,7 +89,13 @@ void insert_record(int32_t rowIndex, restrictionrecord record) {
     }
     int32_t grown = 2 * row->capacity;
     if (grown > LINK_TABLE_ROW_MAX) grown = LINK_TABLE_ROW_MAX;
-    row->records = static_cast<restrictionrecord*>(std::realloc(row->records, sizeof(restrictionrecord) * grown));
+    restrictionrecord* block = take_records(grown);
+    if (block == nullptr) {
+      LOGI("restriction row of node %d: no memory, record dropped\n", rowIndex);
+      return;
+    }
+    std::memcpy(block, row->records, sizeof(restrictionrecord) * row->count);
+    row->records = block;
     row->capacity = static_cast<uint8_t>(grown);
   }
   row->records[row->count++] = record;
@@ -97,10 +140,11 @@ void link_table_clear(void) {
   for (int32_t i = 0; i < usedIndicesInTable.used; ++i) {
     const int32_t r = usedIndicesInTable.array[i];
     if (r < 0 || r >= linkTableRows) continue;
-    std::free(linkTable[r].records);
     linkTable[r] = linktablerow{nullptr, LINK_TABLE_ROW_EMPTY, 0};
   }
   _intlist_clr(&usedIndicesInTable);
+  recordChunk = 0;
+  recordChunkUsed = 0;
 }
 
 void load_restrictions(vector4 box) {
