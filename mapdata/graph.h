@@ -81,3 +81,10 @@ extern "C" {
 // refused node or block.
 int32_t getLinkRoads(int32_t id, int32_t* roads);
 }
+
+extern "C" {
+// Asks the processor to fetch what getLink of each node will read (its node record,
+// its link block and the records of the link targets), so that a batch of getLink
+// calls does not wait on memory one after another. Changes nothing.
+void prefetchLinks(const int32_t* ids, int32_t count);
+}

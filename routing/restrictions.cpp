@@ -191,9 +191,10 @@ int32_t restriction_sequence_is_banned(const int32_t* nodes, int32_t count) {
 int32_t restriction_path_is_banned(const search_path* path) {
   if (path == nullptr || path->stepCount <= 0) return 0;
   // seq[0] is reserved for the node behind the start when the path is short.
+  // Most nodes have no ban: their row is asked before the path is walked back.
+  if (row_of(navigation_path_step(path, path->stepCount - 1).node) == nullptr) return 0;
   int32_t seq[5];
   const int32_t n = navigation_path_last_nodes(path, 4, seq + 1);
-  if (row_of(seq[n]) == nullptr) return 0;
   if (n == path->stepCount) {
     seq[0] = global_starting_previous_node;
     return restriction_sequence_is_banned(seq, n + 1);
