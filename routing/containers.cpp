@@ -30,6 +30,8 @@ static_assert(CONTAINER_A_CAPACITY * NAVIGATION_MAX_STEPS + 2 * CONTAINER_B_CAPA
 
 pooled_step* stepPool = nullptr;
 int32_t stepPoolUsed = 0;
+constexpr int32_t STEP_POOL_MIN_COMPACT = 1 << 14;
+int32_t stepPoolCompactAt = STEP_POOL_MIN_COMPACT;
 int32_t* stepPoolRemap = nullptr;
 
 int32_t pool_push(search_step step, int32_t parent) {
@@ -345,7 +347,15 @@ void __navigation_container_recopy(void) {
   }
   for (int32_t i = 0; i < ContainerB.count; ++i) reset_path(&ContainerB.paths[i]);
   ContainerB.count = 0;
-  if (stepPool != nullptr && stepPoolUsed > STEP_POOL_CAPACITY - 2 * CONTAINER_B_CAPACITY) pool_compact();
+  if (stepPool != nullptr && stepPoolUsed > stepPoolCompactAt) {
+    pool_compact();
+    // Most steps of an expansion die at the selection: compacting once the pool holds
+    // twice what lived at the last compaction keeps the live steps close together
+    // for the dominance walk, at a cost proportional to the steps made meanwhile.
+    stepPoolCompactAt = 2 * stepPoolUsed > STEP_POOL_MIN_COMPACT ? 2 * stepPoolUsed : STEP_POOL_MIN_COMPACT;
+    if (stepPoolCompactAt > STEP_POOL_CAPACITY - 2 * CONTAINER_B_CAPACITY)
+      stepPoolCompactAt = STEP_POOL_CAPACITY - 2 * CONTAINER_B_CAPACITY;
+  }
 }
 
 void __navigation_container_control(void) {
@@ -433,6 +443,7 @@ void clearContainers(void) {
   ContainerB.count = 0;
   FoundPaths.count = 0;
   stepPoolUsed = 0;
+  stepPoolCompactAt = STEP_POOL_MIN_COMPACT;
 }
 
 void add_first_node_to_path(int32_t node, float x, float y, int32_t featurePointer) {
