@@ -50,8 +50,15 @@ restrictionrecord* take_records(int32_t n) {
   }
 }
 
+// One bit a row, set while the row holds records: the search asks about the rows of
+// every node it reaches, and most are empty; the bits fit the cache, the rows do not.
+uint64_t* rowBits = nullptr;
+
+bool row_bit(int32_t node) { return (rowBits[node >> 6] >> (node & 63)) & 1u; }
+
 const linktablerow* row_of(int32_t node) {
   if (linkTable == nullptr || node < 0 || node >= linkTableRows) return nullptr;
+  if (!row_bit(node)) return nullptr;
   const linktablerow* row = &linkTable[node];
   return row->count == LINK_TABLE_ROW_EMPTY ? nullptr : row;
 }
@@ -79,6 +86,7 @@ void insert_record(int32_t rowIndex, restrictionrecord record) {
     row->capacity = LINK_TABLE_FIRST_BLOCK;
     row->records[0] = record;
     row->count = 1;
+    rowBits[rowIndex >> 6] |= uint64_t{1} << (rowIndex & 63);
     _intlist_add(&usedIndicesInTable, rowIndex);
     return;
   }
@@ -126,6 +134,16 @@ void link_table_reserve(int32_t rows) {
     LOGI("restriction table of %d rows could not be allocated\n", rows);
     return;
   }
+  const size_t oldWords = (static_cast<size_t>(linkTableRows) + 63) / 64;
+  const size_t words = (static_cast<size_t>(rows) + 63) / 64;
+  auto* bits = static_cast<uint64_t*>(std::realloc(rowBits, sizeof(uint64_t) * words));
+  if (bits == nullptr) {
+    LOGI("restriction table of %d rows could not be allocated\n", rows);
+    linkTable = grown;
+    return;
+  }
+  for (size_t w = oldWords; w < words; ++w) bits[w] = 0;
+  rowBits = bits;
   for (int32_t i = linkTableRows; i < rows; ++i) grown[i] = linktablerow{nullptr, LINK_TABLE_ROW_EMPTY, 0};
   linkTable = grown;
   linkTableRows = rows;
@@ -140,6 +158,7 @@ void link_table_clear(void) {
   for (int32_t i = 0; i < usedIndicesInTable.used; ++i) {
     const int32_t r = usedIndicesInTable.array[i];
     if (r < 0 || r >= linkTableRows) continue;
+    rowBits[r >> 6] &= ~(uint64_t{1} << (r & 63));
     linkTable[r] = linktablerow{nullptr, LINK_TABLE_ROW_EMPTY, 0};
   }
   _intlist_clr(&usedIndicesInTable);
