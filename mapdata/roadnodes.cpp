@@ -82,7 +82,7 @@ struct builder {
 
   void road(int32_t position) {
     roadheader h{};
-    if (!readNetworkHeader(position, &h)) {
+    if (!checkNetworkRecord(position) || !readNetworkHeader(position, &h)) {
       // The plain readers give node 0 for both ends of an unreadable road.
       if (nodeCount > 0) leave_out(0);
       return;
@@ -99,6 +99,38 @@ struct builder {
       }
       add(node, position);
     }
+  }
+
+  // The roads of a leaf, a batch at a time: what road() will read (the road heads,
+  // then the end nodes' records, then their link blocks and index words) is fetched
+  // ahead in stages, so that the build does not wait on memory road by road.
+  static constexpr uint32_t kBatch = 32;
+  static void fetch(const uint8_t* base, uint64_t size, uint64_t at) {
+    if (base != nullptr && at < size) __builtin_prefetch(base + at);
+  }
+  static uint32_t node_links(int32_t node) {
+    const uint8_t* r = nodeMap + uint64_t{static_cast<uint32_t>(node)} * layout::NODE_RECORD_SIZE;
+    return layout::get_bits(r, layout::NODE_LINKS);
+  }
+  void leaf(const uint8_t* entries, uint32_t n) {
+    int32_t ends[2 * kBatch];
+    for (uint32_t i = 0; i < n; ++i)
+      fetch(networkMap, networkMapSize, layout::NETWORK_RECORDS + uint64_t{layout::get_u32(entries + 4 * i)});
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint8_t* h = mapfiles::record(networkMap, networkMapSize, layout::NETWORK_RECORDS,
+                                          layout::get_u32(entries + 4 * i), layout::ROAD_DELTAS_UNNAMED);
+      ends[2 * i] = h ? static_cast<int32_t>(layout::get_bits(h, layout::ROAD_FROM_NODE)) : -1;
+      ends[2 * i + 1] = h ? static_cast<int32_t>(layout::get_bits(h, layout::ROAD_TO_NODE)) : -1;
+      for (int e = 0; e < 2; ++e)
+        if (ends[2 * i + e] >= 0 && ends[2 * i + e] < nodeCount)
+          fetch(nodeMap, nodeMapSize, uint64_t{static_cast<uint32_t>(ends[2 * i + e])} * layout::NODE_RECORD_SIZE);
+    }
+    for (uint32_t k = 0; k < 2 * n; ++k) {
+      if (ends[k] < 0 || ends[k] >= nodeCount) continue;
+      fetch(navMap, navMapSize, node_links(ends[k]));
+      __builtin_prefetch(&state.codes[static_cast<size_t>(ends[k])]);
+    }
+    for (uint32_t i = 0; i < n; ++i) road(static_cast<int32_t>(layout::get_u32(entries + 4 * i)));
   }
 
   // The walk of a box query that meets every box, with the same bounds on a corrupt
@@ -125,12 +157,10 @@ struct builder {
                            static_cast<float>(layout::get_u24(p + layout::RTREE_MAX_X)),
                            static_cast<float>(layout::get_u24(p + layout::RTREE_MAX_Y))});
     const uint8_t* entries = p + layout::RTREE_NODE_HEADER;
-    for (uint32_t i = 0; i < n && !failed; ++i) {
-      const uint32_t e = layout::get_u32(entries + 4 * i);
-      if (levels <= 1)
-        road(static_cast<int32_t>(e));
-      else
-        visit(t, e, levels - 1, nodesLeft);
+    if (levels <= 1) {
+      for (uint32_t i = 0; i < n; i += kBatch) leaf(entries + 4 * i, n - i < kBatch ? n - i : kBatch);
+    } else {
+      for (uint32_t i = 0; i < n && !failed; ++i) visit(t, layout::get_u32(entries + 4 * i), levels - 1, nodesLeft);
     }
     path.pop_back();
   }

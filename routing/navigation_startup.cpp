@@ -2,7 +2,6 @@
 
 #include <ctime>
 
-#include "mapdata/roadnodes.h"
 #include "platform/android_log.h"
 #include "routing/containers.h"
 
@@ -16,7 +15,5 @@ extern "C" void initializeNavigation() {
   // The restriction table (its rows come with the graph, on the first route), the
   // three search containers and the step pool.
   navigation_make_state();
-  // The roads at every junction, for the manifest's link sets.
-  roadnodes_build();
   LOGI("Navigation is initialized in %ld ms\n", static_cast<long>((clock() - t0) * 1000 / CLOCKS_PER_SEC));
 }
