@@ -213,9 +213,7 @@ int32_t roadnodes_build(void) {
   state.extras.shrink_to_fit();
   state.usable = true;
   state.buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  const roadnodes_stats s = roadnodes_statistics();
-  LOGI("roads by node: %d nodes, %d left out, %d extra roads, %lld bytes, %.1f ms\n", s.nodes, s.leftOut,
-       s.extraRoads, static_cast<long long>(s.bytes), s.buildMs);
+  // A sound load logs nothing more; roadnodes_statistics tells what the index holds.
   return 1;
 }
 
