@@ -4,8 +4,8 @@
 // (navigate_v4: snapping, bans, search, manifest with its turn commands, route
 // buffers) on the next of 16 seeded pairs of the band.
 // - BM_Navigate: the engine as it runs. Its counters carry Routino's routing time on
-//   the same graph (measured once, elsewhere: Routino is not built here) and the goal,
-//   half of it.
+//   the same graph (measured once, elsewhere: Routino is not built here) and the goal:
+//   half of it, and under 25 ms at 50 km.
 // - BM_NavigatePlain: the reference forms (plain step bookkeeping, junction links
 //   from the eight box queries), which give the same routes.
 // - BM_RoadsByNodeBuild: the start-up cost (time, memory) of the junction index.
@@ -64,6 +64,12 @@ double routino_ms(int64_t metres) {
   }
 }
 
+// The goal by band: half of Routino's time, and at 50 km at most 25 ms.
+double goal_ms(int64_t metres) {
+  const double half = routino_ms(metres) / 2;
+  return metres == 50000 && half > 25 ? 25 : half;
+}
+
 void run(benchmark::State& state, uint8_t plain) {
   if (!load_once()) {
     state.SkipWithError("no large province (mapgen missing or failed)");
@@ -91,7 +97,7 @@ void run(benchmark::State& state, uint8_t plain) {
       benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kAvgIterations);
   if (!plain) {
     state.counters["routino_ms"] = routino_ms(state.range(0));
-    state.counters["goal_ms"] = routino_ms(state.range(0)) / 2;
+    state.counters["goal_ms"] = goal_ms(state.range(0));
   }
 }
 
