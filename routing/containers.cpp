@@ -154,7 +154,8 @@ constexpr int32_t MAX_VISITS = CONTAINER_B_CAPACITY * DOMINANCE_WINDOW;
 // Open addressing over the last nodes of the paths only (at most one a path): the
 // visits of other nodes are never asked for and are not indexed, and the table stays
 // small enough for the cache.
-constexpr int32_t NODE_SLOTS = 1 << 12;
+constexpr int32_t NODE_SLOT_BITS = 12;
+constexpr int32_t NODE_SLOTS = 1 << NODE_SLOT_BITS;
 static_assert(NODE_SLOTS >= 4 * CONTAINER_B_CAPACITY);
 
 struct node_slot {
@@ -169,7 +170,8 @@ int32_t* levelNext = nullptr;
 node_slot* nodeSlots = nullptr;
 uint32_t nodeStamp = 0;
 
-inline uint32_t node_hash(int32_t node) { return (static_cast<uint32_t>(node) * 2654435761u) & (NODE_SLOTS - 1); }
+// Fibonacci hashing: the high bits of the product, which every bit of the node moves.
+inline uint32_t node_hash(int32_t node) { return (static_cast<uint32_t>(node) * 2654435761u) >> (32 - NODE_SLOT_BITS); }
 
 int32_t* node_head(int32_t node, bool create) {
   for (uint32_t h = node_hash(node);; h = (h + 1) & (NODE_SLOTS - 1)) {
