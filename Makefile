@@ -3,6 +3,7 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 SANITIZE   ?= 1
 
@@ -17,7 +18,7 @@ PACKAGES := g++ make cmake pkg-config clang libclang-rt-14-dev \
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 export JAVA_HOME ?= $(firstword $(wildcard /usr/lib/jvm/java-17-openjdk-*))
 
-.PHONY: deps configure build test unit-test asan-test demo bench clean
+.PHONY: deps configure build test unit-test asan-test tsan-test demo bench clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -43,17 +44,29 @@ asan-test: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900 -L unit
 
-# Every test of the plain build, then the native tests again under ASan and UBSan.
+# The threaded tests of the map view under ThreadSanitizer (only their executable is built).
+tsan-test: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKARVON_TSAN=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_view
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 -L threads
+
+# Every test of the plain build, then the native tests again under ASan and UBSan, and
+# the threaded ones under TSan.
 test: unit-test
 ifneq ($(SANITIZE),0)
-test: asan-test
+test: asan-test tsan-test
 endif
 
+# `make demo DATA=FOLDER` runs the demo on another data folder instead of the sample.
 demo: build
+ifeq ($(DATA),)
 	cmake --build $(BUILD) --target demo
+else
+	KARVON_LOG_FILE=$(CURDIR)/out/karvon.log $(BUILD)/demo/karvon-demo $(DATA) $(CURDIR)/out
+endif
 
 bench: build
 	cmake --build $(BUILD) --target run_benchmarks
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) out
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) out

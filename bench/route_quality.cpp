@@ -5,11 +5,13 @@
 // routes found by each, the share where the beam equals the optimum, the median and
 // 95th-percentile cost excess, iterations, peak paths and time per request, then the
 // worst pairs of each band (which tests/routing/worst_pairs.txt keeps as regression fixtures).
+// Progress lines, a band at a time, come first.
 //
 //   route_quality [--blocks N] [--pairs K] [--seed S] [--shortest] [--folder DIR]
 //                 [--fixtures FILE]
 #include <algorithm>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +55,16 @@ double percentile(std::vector<double> v, double q) {
 
 void noop() {}
 
+// A progress line, out at once: a run takes minutes, and the first one also generates
+// the province.
+__attribute__((format(printf, 1, 2))) void progress(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+  std::fflush(stdout);
+}
+
 double now_ms() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -81,19 +93,29 @@ int main(int argc, char** argv) {
   if (folder.empty()) {
     if (const char* env = std::getenv("KARVON_ROUTE_PROVINCE"); env && *env) folder = env;
     else folder = routepairs::generated_folder(KARVON_BUILD_DIR, blocks);
+    if (!routepairs::file_exists(folder + "/densitymap"))
+      progress("route quality: generating the %d-block province in %s with mapgen (minutes for a large one)\n", blocks,
+               folder.c_str());
     if (!routepairs::ensure_province(KARVON_MAPGEN, folder, blocks)) {
       std::fprintf(stderr, "no province at %s (mapgen failed or missing)\n", folder.c_str());
       return 1;
     }
   }
   // The engine's log lines would drown the table.
+  const double loadStart = now_ms();
+  progress("route quality: loading %s\n", folder.c_str());
   routepairs::load_for_routing(folder);
+  progress("route quality: loaded in %.1f s; %s routes, up to %d pairs a band\n", (now_ms() - loadStart) / 1000,
+           fastest ? "fastest" : "shortest", pairs);
   routepairs::picker picker;
   routepairs::rng r{seed};
 
   const double bands[] = {1000, 5000, 20000, 50000};
   std::vector<sample> all;
   for (double band : bands) {
+    const double bandStart = now_ms();
+    progress("route quality: %g km band ...\n", band / 1000);
+    int routed = 0, found = 0;
     for (int k = 0; k < pairs; ++k) {
       sample s{};
       s.band = band;
@@ -118,8 +140,13 @@ int main(int argc, char** argv) {
         s.excess = s.refCost > 0 ? static_cast<double>(s.beamCost) / static_cast<double>(s.refCost) - 1.0
                                  : (s.beamCost > 0 ? 1.0 : 0.0);
       all.push_back(s);
+      ++routed;
+      found += s.beamFound;
     }
+    progress("route quality: %g km band: %d pairs routed (%d found) in %.1f s\n", band / 1000, routed, found,
+             (now_ms() - bandStart) / 1000);
   }
+  std::printf("\n");
 
   std::printf("Route quality: %s (%d nodes), %s route, seed %llu, up to %d pairs a band\n", folder.c_str(),
               numberOfNodes(), fastest ? "fastest" : "shortest", static_cast<unsigned long long>(seed), pairs);

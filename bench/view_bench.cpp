@@ -1,7 +1,8 @@
 // Map view meshes: thick-line (road quads and caps) and road-label meshing of every
 // road of a street-level box on the generated province of 300 x 300 blocks (mapgen
 // --blocks 300, made once into the build folder), and the ear-clipping triangulator on
-// the largest administrative outline of the sample province and of that province.
+// the largest administrative outline of the sample province and of that province, and
+// the whole layer rebuild of a street-level and a district-level view there.
 //
 // The glyph metrics are set here (every code 9 px advance, 8 x 12 px), so the label
 // numbers do not depend on the glyph atlas reader.
@@ -24,6 +25,10 @@
 #include "mapdata/rtree.h"
 #include "view/atlas.h"
 #include "view/labels.h"
+#include "view/camera.h"
+#include "view/layer_setup.h"
+#include "view/scene_control.h"
+#include "view/style.h"
 #include "view/mapgl.h"
 #include "view/triangulate.h"
 
@@ -220,7 +225,7 @@ void BM_GetLabels(benchmark::State& state) {
   for (auto _ : state) {
     const vector4 box = streetBox(k++ % 64, extent);
     getLabels(box.minx, box.miny, box.maxx, box.maxy, 7, 1.0f);
-    vertices += labelVertices.vert.used / 2;
+    vertices += layers_back()->labelVertices.vert.used / 2;
   }
   state.SetItemsProcessed(vertices);
 }
@@ -298,3 +303,52 @@ void BM_TriangulateStarRing(benchmark::State& state) {
 BENCHMARK(BM_TriangulateStarRing)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// ---- the layer rebuild (scene controller) ----
+
+// Vertices in every layer of the drawn set.
+int64_t layerVertices(const layerset& s) {
+  int64_t n = 0;
+  for (const graphicLayer& g : s.regionGraphicLayer) n += g.vertices.used / 2;
+  for (const graphicLayer& g : s.networkGraphicLayer) n += g.vertices.used / 2;
+  for (const graphicLayer& g : s.networkLineGraphicLayer) n += g.vertices.used / 2;
+  for (const vertex& v : s.roundingCapVertices) n += v.vert.used / 2;
+  n += s.orderPolygonGraphicLayer.vertices.used / 2 + s.buildingVertices.vert.used / 3 +
+       s.buildingBorders2.used / 3 + s.labelVertices.vert.used / 2 + s.poiGraphicLayer.vert.used / 2;
+  return n;
+}
+
+void noRefresh() {}
+
+// One whole rebuild (every layer of the bucket, then the swap) per iteration, each for a
+// new view centre walking over the province, at a camera height in metres: 100 is
+// street level (bucket 3: roads, buildings, POIs, labels), 2400 district level (bucket
+// 8000: roads 0..5, land use and administrative areas of level 1).
+void BM_LayerRebuild(benchmark::State& state) {
+  if (!loadFolder(provinceFolder())) {
+    state.SkipWithError("no province");
+    return;
+  }
+  setGlyphs();
+  initializeGraphicLayers();
+  initializeStyle();
+  cameraViewRefresh = noRefresh;
+  startCamera(1080, 1920);
+  changeCameraZoom(static_cast<float>(state.range(0)));
+  const vector4 extent = networkExtent();
+  changeCameraPosition((extent.minx + extent.maxx) / 2, (extent.miny + extent.maxy) / 2);
+  controlScene();  // the bucket and its style
+  int64_t vertices = 0, k = 0;
+  for (auto _ : state) {
+    const vector4 b = streetBox(k++ % 64, extent);
+    changeCameraPosition((b.minx + b.maxx) / 2, (b.miny + b.maxy) / 2);
+    forceReadData();
+    vertices += layerVertices(*layers_front());
+  }
+  state.SetItemsProcessed(vertices);
+  state.counters["bucket"] = currentZoom;
+  state.counters["vertices/rebuild"] =
+      benchmark::Counter(static_cast<double>(vertices) / static_cast<double>(state.iterations()));
+  cameraViewRefresh = controlScene;
+}
+BENCHMARK(BM_LayerRebuild)->Arg(100)->Arg(2400)->Unit(benchmark::kMillisecond);

@@ -59,6 +59,8 @@ endfunction()
 
 # karvon_gtest(<name> <libraries...>): tests/<name>/*.cpp as one GoogleTest executable,
 # each test discovered and run by ctest in its own process (engine state is process-wide).
+# Parameterised cases are listed under the names their generators give, without the
+# printed parameter (NO_PRETTY_VALUES).
 function(karvon_gtest name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT sources)
@@ -68,6 +70,15 @@ function(karvon_gtest name)
   target_link_libraries(test_${name} PRIVATE karvon_testkit ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE KARVON_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                   KARVON_BUILD_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS unit TIMEOUT 300)
+  if(KARVON_TSAN)
+    # Only the tests that run threads against each other.
+    gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_FILTER "${KARVON_THREAD_TESTS}"
+                         PROPERTIES LABELS threads TIMEOUT 600)
+  else()
+    gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                         PROPERTIES LABELS unit TIMEOUT 300)
+  endif()
 endfunction()
+
+# The threaded tests, by GoogleTest filter: suites named *Threads and the tile reader's.
+set(KARVON_THREAD_TESTS "*Threads.*:TileReader.*")

@@ -14,10 +14,13 @@ constexpr double kRadToDeg = 57.29577951308232;
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxZoom = 22;
 
-// At +-90 degrees the logarithm has no finite value; the square world ends earlier.
+// At +-90 degrees the logarithm has no finite value, nor beyond them or for an
+// infinity: those latitudes are held to the edge of the square world. Every latitude
+// short of +-90 converts with the formula, those past the square world's edge (85.05
+// to 90) included. NaN is left to the integer step, which makes it 0 and logs it.
 double clamp_latitude(double lat) {
-  if (lat > kMercatorLatitudeLimit) return kMercatorLatitudeLimit;
-  if (lat < -kMercatorLatitudeLimit) return -kMercatorLatitudeLimit;
+  if (lat >= 90.0) return kMercatorLatitudeLimit;
+  if (lat <= -90.0) return -kMercatorLatitudeLimit;
   return lat;
 }
 

@@ -2,9 +2,10 @@
 // and 256-pixel XYZ tile numbers. Arithmetic is double precision; degrees to metres
 // truncates both coordinates to whole metres, so host positions land on a metre grid.
 //
-// Out-of-range input never reaches an undefined float-to-int conversion: latitudes
-// are clamped to the Mercator limit, integer steps saturate, NaN becomes 0 (logged),
-// and zooms are held to 0..22 so that 256 << zoom fits an int.
+// Out-of-range input never reaches an undefined float-to-int conversion: latitudes of
+// +-90 and beyond (infinities too) are held to the Mercator limit, while those short of
+// +-90 convert with the formula; integer steps saturate, NaN becomes 0 (logged), and
+// zooms are held to 0..22 so that 256 << zoom fits an int.
 #pragma once
 
 #include "core/values.h"

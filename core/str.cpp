@@ -22,10 +22,13 @@ bytes content(const string& s) {
   return {s.text, s.len - 1};
 }
 
-// The text up to its first NUL, never beyond len.
+// The text up to its first NUL within the storage: the len or capacity bytes, whichever
+// is more. A road name is read with len not counting its NUL (len = n, capacity n + 1),
+// so stopping at len - 1 would lose its last letter.
 bytes c_text(const string& s) {
-  const bytes b = content(s);
-  return {b.p, static_cast<int32_t>(strnlen(b.p, static_cast<size_t>(b.n)))};
+  if (!s.text || s.len < 1) return {"", 0};
+  const int32_t storage = s.capacity > s.len ? s.capacity : s.len;
+  return {s.text, static_cast<int32_t>(strnlen(s.text, static_cast<size_t>(storage)))};
 }
 
 // A new string holding n bytes plus a NUL, capacity 2 x len.
@@ -238,17 +241,15 @@ extern "C" void _string_printWin1254(string s) {
   std::free(utf8.text);
 }
 
-// One pass that never steps back: a byte that breaks a partial match is not tried
-// again as the pattern's first byte, so "ab" is not found in "aab". Callers see
-// this behaviour; keep it.
+// Every start position is tried, so an occurrence that begins inside a broken partial
+// match is found too ("ab" in "aab", "aab" in "aaab"). An empty pattern is found in
+// every non-empty text but not in the empty string.
 extern "C" int32_t _string_contains(string s, const char* pattern) {
   if (!pattern) pattern = "";
   const bytes b = content(s);
   const int32_t m = static_cast<int32_t>(std::strlen(pattern));
   if (m > b.n + 1) return 0;
   if (m == 0) return b.n > 0 ? 1 : 0;
-  // Every start position is tried: a match may begin inside a broken partial match
-  // ("aab" in "aaab"), which a single pass without stepping back would miss.
   for (int32_t i = 0; i + m <= b.n; i++)
     if (std::memcmp(b.p + i, pattern, static_cast<size_t>(m)) == 0) return 1;
   return 0;

@@ -3,7 +3,10 @@
 // `len` counts the terminating NUL (an empty string has len 1). The constructors
 // `_string_big_alloc`, `_string_new` and `_string_copy` allocate 2 x len bytes. The
 // holder owns `text` and releases it with free(). Every operation treats a string
-// whose `text` is null, or a null C text, as the empty string. The formatting
+// whose `text` is null, or a null C text, as the empty string. `_string_copy`, the
+// Windows-1254 converter and `_string_print` read the text up to its first NUL within
+// the storage (len or capacity bytes, whichever is more), so a road name, read with a
+// len that does not count its NUL, keeps its last letter. The formatting
 // operations format to the size they need; there is no length limit.
 //
 // Map names are Windows-1254 bytes; `_string_convert_win1254_to_utf8` turns them into
@@ -85,7 +88,8 @@ extern const stringlist_module strl;
 // The Windows-1254 code page, for every converter between it and Unicode.
 namespace win1254 {
 
-// The code point of a byte: U+FFFD for the five bytes the code page leaves undefined.
+// The code point of a byte: U+FFFD for the seven bytes the code page leaves undefined
+// (81, 8D, 8E, 8F, 90, 9D, 9E).
 char32_t codepoint_of(uint8_t byte);
 
 // The byte of a code point, or -1 when the code page lacks it.

@@ -18,10 +18,12 @@ import javax.imageio.ImageIO;
 /**
  * Drives the engine on a data folder from Java, as the Android host does: start-up,
  * GL set-up on a 1080x1920 offscreen surface with the atlas textures, frames read back
- * into PNG files, and the diagnostic calls. Everything shown comes from the engine's
- * answers, its log and the pictures it drew.
+ * into PNG files, the diagnostic calls, address searches and routes. Everything shown
+ * comes from the engine's answers, its log and the frames read back from the surface.
  *
- * Usage: KarvonDemo DATA_FOLDER OUT_FOLDER (KARVON_LOG_FILE names the engine's log).
+ * Usage: KarvonDemo [--expect-map] DATA_FOLDER OUT_FOLDER (KARVON_LOG_FILE names the
+ * engine's log). A frame of one colour shows no map: it is reported so, and with
+ * --expect-map it fails the demo. A missing data folder fails the demo at once.
  */
 public final class KarvonDemo {
     private static final int WIDTH = 1080;
@@ -35,28 +37,45 @@ public final class KarvonDemo {
     private final Path data;
     private final Path out;
     private final Path log;
+    private final boolean expectMap;
     private final StringBuilder summary = new StringBuilder();
     private final List<Path> written = new ArrayList<>();
+    private final List<String> failures = new ArrayList<>();
+    private int oneColourFrames;
     private int logLinesShown;
 
-    private KarvonDemo(Path data, Path out, Path log) {
+    private KarvonDemo(Path data, Path out, Path log, boolean expectMap) {
         this.data = data;
         this.out = out;
         this.log = log;
+        this.expectMap = expectMap;
     }
 
     public static void main(String[] args) throws Exception {
-        if (args.length != 2) {
-            System.err.println("usage: KarvonDemo DATA_FOLDER OUT_FOLDER");
+        List<String> rest = new ArrayList<>(List.of(args));
+        boolean expectMap = rest.remove("--expect-map");
+        if (rest.size() != 2 || rest.get(0).startsWith("-") || rest.get(1).startsWith("-")) {
+            System.err.println("usage: KarvonDemo [--expect-map] DATA_FOLDER OUT_FOLDER");
             System.exit(2);
         }
         String logFile = System.getenv("KARVON_LOG_FILE");
         if (logFile == null || logFile.isEmpty()) {
-            System.err.println("KARVON_LOG_FILE must name the engine's log file");
+            System.err.println("demo failed: KARVON_LOG_FILE must name the engine's log file");
             System.exit(2);
         }
-        KarvonDemo demo = new KarvonDemo(Paths.get(args[0]).toAbsolutePath(), Paths.get(args[1]).toAbsolutePath(),
-                Paths.get(logFile).toAbsolutePath());
+        Path data = Paths.get(rest.get(0)).toAbsolutePath();
+        // The engine starts on any folder and logs what it misses; a demo of a folder
+        // that is not there would only show empty answers.
+        if (!Files.exists(data)) {
+            System.err.println("demo failed: the data folder " + data + " does not exist");
+            System.exit(1);
+        }
+        if (!Files.isDirectory(data)) {
+            System.err.println("demo failed: the data folder " + data + " is not a folder");
+            System.exit(1);
+        }
+        KarvonDemo demo = new KarvonDemo(data, Paths.get(rest.get(1)).toAbsolutePath(),
+                Paths.get(logFile).toAbsolutePath(), expectMap);
         System.exit(demo.run() ? 0 : 1);
     }
 
@@ -68,9 +87,13 @@ public final class KarvonDemo {
         Karvon karvon = new Karvon();
         dataFolder();
         startUp(karvon);
-        if (!glHost()) return finish(false);
+        if (!glHost()) {
+            failures.add("no GL context: " + OffscreenSurface.lastError());
+            return finish();
+        }
         glSetUp(karvon);
         frames(karvon);
+        MapDemo.run(karvon, out, this::section, this::line, written::add, this::mapNotDrawn);
         diagnostics(karvon);
         AddressDemo.run(karvon, this::section, this::line);
         NavigationDemo.run(karvon, this::section, this::line);
@@ -78,7 +101,7 @@ public final class KarvonDemo {
         section("Redraw requests");
         line("ForceToDraw calls from the tile reader thread so far: " + Karvon.redrawRequests());
         OffscreenSurface.release();
-        return finish(true);
+        return finish();
     }
 
     // ---- steps ----
@@ -155,13 +178,28 @@ public final class KarvonDemo {
             String name = "frame_" + i + ".png";
             if (!OffscreenSurface.writePng(out.resolve(name).toString())) {
                 line("frame " + i + " could not be read back: " + OffscreenSurface.lastError());
+                if (expectMap) failures.add("frame " + i + " could not be read back: " + OffscreenSurface.lastError());
                 continue;
             }
             written.add(out.resolve(name));
-            line(String.format(Locale.ROOT, "frame %d drawn in %.1f ms -> %s: %s", i, ms, name,
-                    describe(ImageIO.read(out.resolve(name).toFile()))));
+            BufferedImage frame = ImageIO.read(out.resolve(name).toFile());
+            String colour = oneColour(frame);
+            line(String.format(Locale.ROOT, "frame %d: OpenGLUpdate returned after %.1f ms -> %s: %s", i, ms, name,
+                    colour != null ? frame.getWidth() + "x" + frame.getHeight() + ", one colour " + colour
+                                     + " (map not drawn)"
+                                   : describe(frame)));
+            if (colour != null) {
+                oneColourFrames++;
+                if (expectMap) failures.add("frame " + i + " (" + name + ") holds one colour " + colour
+                                            + ": the map was not drawn");
+            }
         }
         newLogLines();
+    }
+
+    private void mapNotDrawn(String what) {
+        oneColourFrames++;
+        if (expectMap) failures.add(what);
     }
 
     private void diagnostics(Karvon karvon) throws IOException {
@@ -176,14 +214,22 @@ public final class KarvonDemo {
 
     // ---- output ----
 
-    private boolean finish(boolean ok) throws IOException {
+    /** Writes the summary and says how the demo ended; true when nothing failed. */
+    private boolean finish() throws IOException {
         newLogLines();
+        section("Result");
+        if (oneColourFrames > 0 && !expectMap)
+            line(oneColourFrames + " frames hold one colour: the map was not drawn"
+                 + " (run with --expect-map to fail on that)");
+        if (failures.isEmpty()) line("the demo ran to its end");
+        for (String f : failures) line("failed: " + f);
         written.add(out.resolve("summary.txt"));
         Files.write(out.resolve("summary.txt"), summary.toString().getBytes(StandardCharsets.UTF_8));
         System.out.println();
         System.out.println("Demo output in " + out + ":");
         for (Path file : written) System.out.println("  " + file);
-        return ok;
+        for (String f : failures) System.err.println("demo failed: " + f);
+        return failures.isEmpty();
     }
 
     private void section(String title) {
@@ -210,6 +256,15 @@ public final class KarvonDemo {
 
     private static String size(Path file) throws IOException {
         return Files.exists(file) ? String.format(Locale.ROOT, "%,d bytes", Files.size(file)) : "missing";
+    }
+
+    /** The colour (#RRGGBBAA) of an image whose pixels all have the same one, else null. */
+    private static String oneColour(BufferedImage image) {
+        int w = image.getWidth(), h = image.getHeight();
+        int[] argb = image.getRGB(0, 0, w, h, null, 0, w);
+        for (int c : argb)
+            if (c != argb[0]) return null;
+        return argb.length == 0 ? null : String.format(Locale.ROOT, "#%08x", Integer.rotateLeft(argb[0], 8));
     }
 
     /** Size, the number of distinct colours, and the most frequent colour with its share. */

@@ -6,8 +6,6 @@
 
 extern "C" {
 
-void clearNavigationVertices(void) {}
-
 void stopNavigation(void) {
   if (!global_manifestCalculated_NEW) return;
   global_manifestCalculated_NEW = 0;

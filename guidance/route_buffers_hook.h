@@ -1,6 +1,6 @@
 // Hook of the route search into the route buffers: after the manifest of a found
 // route is built, the five route line meshes and their caps are filled from its
-// route line. The route buffers fill it; until then it does nothing.
+// route line. The map view's route buffers define it (view/route_buffers.cpp).
 #pragma once
 
 extern "C" {

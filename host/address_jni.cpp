@@ -30,7 +30,7 @@ int32_t unit_parent(int32_t id) {
 void pass_results(JNIEnv* env, jobject out, jmethodID add, const addressresultlist& results) {
   for (int32_t i = 0; i < results.used && i < kAutoCompleteJavaResults; i++) {
     const addressresult& r = results.array[i];
-    string utf8 = nameToUtf8(r.name);
+    string utf8 = _string_convert_win1254_to_utf8(nullptr, r.name);
     const point deg = _coordinate_converter_meter_to_wgs(r.x, r.y);
     jstring name = env->NewStringUTF(utf8.text);
     std::free(utf8.text);
@@ -44,7 +44,7 @@ void pass_results(JNIEnv* env, jobject out, jmethodID add, const addressresultli
 
 // Sets one String field from a Windows-1254 text; false when Java refused.
 bool set_name_field(JNIEnv* env, jobject obj, jfieldID field, string text) {
-  string utf8 = nameToUtf8(text);
+  string utf8 = _string_convert_win1254_to_utf8(nullptr, text);
   jstring js = env->NewStringUTF(utf8.text);
   std::free(utf8.text);
   if (js == nullptr || clearJavaException(env, "ReverseGeocode NewStringUTF")) return false;
@@ -59,10 +59,11 @@ extern "C" {
 
 int32_t addressFilterLevel(jboolean useAdminFilter, jint adminId) {
   if (!useAdminFilter) return kFilterNone;
+  // A stale or made-up id names no unit: nothing lies in it.
   if (adminId < 0 || adminId >= numberOfOrderItem) {
-    LOGI("Address filter id %d is outside the unit table; searching without filter\n",
+    LOGI("Address filter id %d is outside the unit table; no record passes\n",
          static_cast<int>(adminId));
-    return kFilterNone;
+    return kFilterNoRecord;
   }
   if (adminId <= layout::PROVINCE_MAX_ID) return kFilterProvince;
   return unit_parent(adminId) <= layout::PROVINCE_MAX_ID ? kFilterDistrict : kFilterUnit;

@@ -12,9 +12,9 @@ extern "C" {
 // At most this many results reach Java through `addToResult`.
 constexpr int32_t kAutoCompleteJavaResults = 34;
 
-// The filter level for an administrative id: 0 without the filter or for an id outside
-// the unit table, 1 for a province (id <= 81), 2 for a unit whose parent is a
-// province (a district), else 3.
+// The filter level for an administrative id: 0 without the filter, the level no record
+// passes for an id outside the unit table (below 0 or past its end), 1 for a province
+// (id <= 81), 2 for a unit whose parent is a province (a district), else 3.
 int32_t addressFilterLevel(jboolean useAdminFilter, jint adminId);
 
 JNIEXPORT jobject JNICALL Java_com_pelistrom_duvaruveriduzivava_Address_AutoCompleteRequest(

@@ -4,39 +4,33 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 #include "core/str.h"
 #include "mapdata/mapfiles.h"
 #include "platform/android_log.h"
 #include "render/scene.h"
+#include "routing/navigation.h"
 #include "routing/navigation_startup.h"
 #include "view/atlas.h"
 #include "view/camera.h"
 #include "view/layer_setup.h"
 #include "view/scene_control.h"
 
-JNIEnv* jniInstance = nullptr;
-JavaVM* jvmInstance = nullptr;
+thread_local JNIEnv* jniInstance = nullptr;
+std::atomic<JavaVM*> jvmInstance{nullptr};
 jclass KVClass = nullptr;
 jmethodID RenderMid = nullptr;
-JNIEnv* attachedJniInstance = nullptr;
+thread_local JNIEnv* attachedJniInstance = nullptr;
+
+pthread_mutex_t navigation_mutex = PTHREAD_MUTEX_INITIALIZER;
 
 string documentsFolderPath = {nullptr, 0, 0};
-string tileFolderName = {nullptr, 0, 0};
 
-// The five layer defaults hold from the start; the layer set-up at start-up sets them again.
-uint8_t global_backgroundMode = 0;
-uint8_t global_poi_enabled = 1;
-uint8_t global_landuse_enabled = 1;
-uint8_t global_building_enabled = 1;
-uint8_t global_2d_building_enabled = 0;
-uint8_t global_tile_enabled = 1;
-float global_pick_threshold_multiplier = 0.15f;
+std::atomic<float> global_pick_threshold_multiplier{0.15f};
 
-uint8_t global_is_engine_started = 0;
-uint8_t global_is_scene_ready = 0;
+std::atomic<uint8_t> global_is_engine_started{0};
+std::atomic<uint8_t> global_is_scene_ready{0};
 
 namespace {
 
@@ -99,11 +93,6 @@ string javaToCString(string* s, JNIEnv* env, jstring text) {
   return *s;
 }
 
-string nameToUtf8(string name) {
-  const string view = {name.text, name.text ? static_cast<int32_t>(std::strlen(name.text)) + 1 : 0, 0};
-  return _string_convert_win1254_to_utf8(nullptr, view);
-}
-
 void dummy() {}
 
 void getCurrentBox() { setCurrentBox(); }
@@ -115,17 +104,36 @@ void requestRender() {
   pthread_mutex_unlock(&reader_mutex);
 
   JNIEnv* env = attachedJniInstance;
-  if (!env || !jvmInstance || !KVClass || !RenderMid) return;
+  JavaVM* vm = jvmInstance;
+  if (!env || !vm || !KVClass || !RenderMid) return;
   // The environment is only valid on the thread it belongs to: a thread that is not
   // the attached tile thread must not call through it.
   JNIEnv* own = nullptr;
-  if (jvmInstance->GetEnv(reinterpret_cast<void**>(&own), JNI_VERSION_1_6) != JNI_OK || own != env) {
+  if (vm->GetEnv(reinterpret_cast<void**>(&own), JNI_VERSION_1_6) != JNI_OK || own != env) {
     LOGI("Redraw request from a thread that is not the attached tile thread; dropped\n");
     return;
   }
   clearJavaException(env, "before ForceToDraw");
   env->CallStaticVoidMethod(KVClass, RenderMid);
   clearJavaException(env, "ForceToDraw");
+}
+
+int attachTileThread() {
+  JavaVM* vm = jvmInstance;
+  if (!vm) return 0;
+  JNIEnv* env = nullptr;
+  if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK || !env) {
+    LOGI("Tile reader thread could not attach to the Java VM; job skipped\n");
+    return 0;
+  }
+  attachedJniInstance = env;
+  return 1;
+}
+
+void detachTileThread() {
+  attachedJniInstance = nullptr;
+  JavaVM* vm = jvmInstance;
+  if (vm) vm->DetachCurrentThread();
 }
 
 extern "C" {
@@ -155,8 +163,13 @@ JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_InitializeAp
   env->ReleaseStringUTFChars(dataFolder, folder);
 
   _string_new(&documentsFolderPath, "%s", working.text);
-  _string_new(&tileFolderName, "tile");
+  setTileFolders(documentsFolderPath.text, "tile");
+  // Registered before the tile thread starts, which reads the table.
+  tileHost = {attachTileThread, detachTileThread, requestRender};
 
+  // A route request from another thread waits until the search containers exist and
+  // the files it reads are mapped.
+  pthread_mutex_lock(&navigation_mutex);
   initializeNavigation();
   initializeGraphicLayers();
   initializeStyle();
@@ -166,6 +179,7 @@ JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_InitializeAp
 
   const clock_t t0 = clock();
   loadMapFiles(working);
+  pthread_mutex_unlock(&navigation_mutex);
   global_rotation_enabled = 1;
   global_pick_threshold_multiplier = 0.15f;
   LOGI("Layers are loaded in %ld ms \n", processor_ms_since(t0));

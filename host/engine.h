@@ -11,46 +11,65 @@
 #pragma once
 
 #include <jni.h>
+#include <pthread.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/values.h"
+#include "view/layer_setup.h"
+#include "view/tiles.h"
 
 extern "C" {
 
 // ---- Java references ----
-// The environment of the most recent recording entry call; only the VM pointer, which
-// is the same for the whole process, may be relied on later (and from other threads).
-extern JNIEnv* jniInstance;
-extern JavaVM* jvmInstance;
+// The environment of the most recent recording entry call on this thread: an
+// environment is valid only on its own thread, so each thread keeps its own. Only
+// the VM pointer, which is the same for the whole process, is shared (the tile reader
+// thread attaches itself with it).
+extern thread_local JNIEnv* jniInstance;
+extern std::atomic<JavaVM*> jvmInstance;
 // Global reference to com/pelistrom/duvaruveriduzivava/Karvon and its static
 // "ForceToDraw" "()V"; set by the first InitializeApi, never deleted. Null when the
 // class or the method could not be found (redraw requests are then dropped).
 extern jclass KVClass;
 extern jmethodID RenderMid;
 // The tile reader thread's own environment for its current job, written by that
-// thread when it attaches to the VM (and cleared before it detaches).
-extern JNIEnv* attachedJniInstance;
+// thread when it attaches to the VM (and cleared before it detaches). Per thread:
+// on any other thread it stays null, so a redraw request from there calls nothing.
+extern thread_local JNIEnv* attachedJniInstance;
+
+// ---- the navigation lock ----
+// One route request, `Stop`, guidance query or navigation getter at a time: the route
+// search, the manifest and the navigation state are single process-wide structures,
+// and a host calls them from several threads (a UI thread routes, a GPS thread asks for
+// guidance). The JNI entry points take it (nothing below host/ does), so the re-route
+// inside a guidance query runs under the query's hold; start-up holds it while it
+// builds the search containers and maps the files the search reads.
+// Lock order: navigation, then the reader lock, then the render lock (view/
+// scene_control.h): a route request may move the camera, and a camera change runs the
+// scene controller; a frame and a scene-controller run never take this lock.
+// Nothing calls into Java while it is held except a route's completion callback: the
+// entry points copy their answer out and build the Java objects after releasing it.
+extern pthread_mutex_t navigation_mutex;
 
 // ---- folders ----
 extern string documentsFolderPath;  // data folder with "/" appended
-extern string tileFolderName;       // "tile" after start-up
+// The tile folder name (`tileFolderName`) and the five layer settings belong to the
+// map view (view/tiles.h, view/layer_setup.h), which reads them on its own threads.
 
 // ---- settings (flags: 0 off, 1 on) ----
-extern uint8_t global_backgroundMode;
-extern uint8_t global_poi_enabled;
-extern uint8_t global_landuse_enabled;
-extern uint8_t global_building_enabled;
-extern uint8_t global_2d_building_enabled;
-extern uint8_t global_tile_enabled;
+// Background mode is the route search's (routing/navigation.h).
 // The rotation setting `global_rotation_enabled` lives with the camera (view/camera.h).
-extern float global_pick_threshold_multiplier;
+// Written by SetPickThresholdMultiplier on any host thread, read by picking on another.
+extern std::atomic<float> global_pick_threshold_multiplier;
 
 // ---- start-up state of this module ----
 // 1 once InitializeApi has run (a second call is refused), and once OpenGLInitialize
-// has run (frames and view refreshes before it are refused).
-extern uint8_t global_is_engine_started;
-extern uint8_t global_is_scene_ready;
+// has run (frames and view refreshes before it are refused). Set on the starting
+// thread and the GL thread, read on every other.
+extern std::atomic<uint8_t> global_is_engine_started;
+extern std::atomic<uint8_t> global_is_scene_ready;
 
 // Every recording entry point begins with this: the call's environment into
 // `jniInstance`, GetJavaVM into `jvmInstance`.
@@ -62,14 +81,15 @@ void recordJniEnvironment(JNIEnv* env);
 // calling Java, and calls nothing when the thread is not the attached one.
 void requestRender();
 
+// The tile reader thread's attach to and detach from the Java VM for one job: attach
+// publishes the thread's environment in `attachedJniInstance` (1 on success), detach
+// clears it first. Registered with requestRender in the map view's tile host table.
+int attachTileThread();
+void detachTileThread();
+
 // A new string of the Java string's modified UTF-8 bytes (the empty string for null);
 // the caller owns it.
 string javaToCString(string* s, JNIEnv* env, jstring text);
-
-// A new UTF-8 copy of a Windows-1254 map name, measured up to its NUL whatever its
-// `len` says (road names are read with `len` not counting the NUL, an unnamed road
-// with no text at all); the caller owns it.
-string nameToUtf8(string name);
 
 // The empty completion callback of route requests.
 void dummy();

@@ -24,7 +24,7 @@ constexpr const char* kKarvonClass = "com/pelistrom/duvaruveriduzivava/Karvon";
 
 // A Java string of a Windows-1254 text; null (exception cleared) when Java refused.
 jstring java_name(JNIEnv* env, string text, const char* step) {
-  string utf8 = nameToUtf8(text);
+  string utf8 = _string_convert_win1254_to_utf8(nullptr, text);
   jstring js = env->NewStringUTF(utf8.text);
   std::free(utf8.text);
   if (clearJavaException(env, step)) return nullptr;
@@ -136,7 +136,7 @@ JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_LoadOrderIte
   }
 
   orderitemsimple unit = readOrderItemSimple(id);
-  string utf8 = nameToUtf8(unit.name);
+  string utf8 = _string_convert_win1254_to_utf8(nullptr, unit.name);
   if (_string_contains(utf8, "Dinik")) {
     std::free(utf8.text);
     _string_new(&utf8, "%s", kDinikOverrideName);

@@ -3,7 +3,12 @@
 // position fix. Positions arrive in degrees; the route line, the state's lines and
 // points are returned in Web Mercator metres. Every array is a copy made before the
 // entry returns, so nothing Java holds shares memory with the engine.
+//
+// Every entry here holds the navigation lock (host/engine.h) while it touches the
+// route search, the manifest or the navigation state, and copies its answer out
+// before releasing it; the Java arrays and objects are made after the release.
 #include <jni.h>
+#include <pthread.h>
 
 #include <cmath>
 #include <cstdint>
@@ -24,6 +29,37 @@ constexpr const char* kNavigationCommandClass = "com/pelistrom/duvaruveriduzivav
 
 uint8_t flag(jboolean b) { return b == JNI_TRUE ? 1 : 0; }
 
+// Holds the navigation lock for the scope it lives in.
+struct navigation_hold {
+  navigation_hold() { pthread_mutex_lock(&navigation_mutex); }
+  ~navigation_hold() { pthread_mutex_unlock(&navigation_mutex); }
+  navigation_hold(const navigation_hold&) = delete;
+  navigation_hold& operator=(const navigation_hold&) = delete;
+};
+
+// A copy of an int list, to hand to Java once the lock is released.
+std::vector<jint> codesOf(const intlist& list) {
+  const int32_t n = list.array && list.used > 0 ? list.used : 0;
+  return std::vector<jint>(list.array, list.array + n);
+}
+
+// x, y of every point, in order.
+std::vector<float> pointsOf(const geometry& g) {
+  const int32_t n = g.array && g.used > 0 ? g.used : 0;
+  std::vector<float> xy(static_cast<size_t>(n) * 2);
+  for (int32_t i = 0; i < n; i++) {
+    xy[2 * i] = g.array[i].x;
+    xy[2 * i + 1] = g.array[i].y;
+  }
+  return xy;
+}
+
+// An alert of the navigation state, copied under the lock.
+struct alertcopy {
+  std::vector<jint> codes;
+  float distance;
+};
+
 jfloatArray floatArray(JNIEnv* env, const float* values, jsize n) {
   jfloatArray array = env->NewFloatArray(n);
   if (clearJavaException(env, "NewFloatArray") || !array) return nullptr;
@@ -32,24 +68,17 @@ jfloatArray floatArray(JNIEnv* env, const float* values, jsize n) {
   return array;
 }
 
-jintArray intArray(JNIEnv* env, const intlist& list) {
-  const jsize n = list.array && list.used > 0 ? list.used : 0;
-  jintArray array = env->NewIntArray(n);
-  if (clearJavaException(env, "NewIntArray") || !array) return nullptr;
-  if (n > 0) env->SetIntArrayRegion(array, 0, n, reinterpret_cast<const jint*>(list.array));
-  if (clearJavaException(env, "SetIntArrayRegion")) return nullptr;
-  return array;
+jfloatArray floatArray(JNIEnv* env, const std::vector<float>& values) {
+  return floatArray(env, values.data(), static_cast<jsize>(values.size()));
 }
 
-// x, y of every point, in order.
-jfloatArray pointsArray(JNIEnv* env, const geometry& g) {
-  const jsize n = g.array && g.used > 0 ? g.used : 0;
-  std::vector<float> xy(static_cast<size_t>(n) * 2);
-  for (jsize i = 0; i < n; i++) {
-    xy[2 * i] = g.array[i].x;
-    xy[2 * i + 1] = g.array[i].y;
-  }
-  return floatArray(env, xy.data(), 2 * n);
+jintArray intArray(JNIEnv* env, const std::vector<jint>& codes) {
+  const jsize n = static_cast<jsize>(codes.size());
+  jintArray array = env->NewIntArray(n);
+  if (clearJavaException(env, "NewIntArray") || !array) return nullptr;
+  if (n > 0) env->SetIntArrayRegion(array, 0, n, codes.data());
+  if (clearJavaException(env, "SetIntArrayRegion")) return nullptr;
+  return array;
 }
 
 // Looks up a result class and its constructor; logs and gives false when either is
@@ -69,14 +98,14 @@ bool findConstructor(JNIEnv* env, const char* className, const char* signature, 
   return true;
 }
 
-jobject navigationAlert(JNIEnv* env, const intlist& codes, float distance) {
+jobject navigationAlert(JNIEnv* env, const alertcopy& alert) {
   jclass cls;
   jmethodID ctor;
   if (!findConstructor(env, kNavigationAlertClass, "([IF)V", &cls, &ctor)) return nullptr;
   jobject result = nullptr;
-  jintArray array = intArray(env, codes);
+  jintArray array = intArray(env, alert.codes);
   if (array) {
-    result = env->NewObject(cls, ctor, array, static_cast<jfloat>(distance));
+    result = env->NewObject(cls, ctor, array, static_cast<jfloat>(alert.distance));
     if (clearJavaException(env, "new NavigationAlert")) result = nullptr;
     env->DeleteLocalRef(array);
   }
@@ -102,6 +131,7 @@ JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_Start(
     JNIEnv* env, jobject, jfloat startLon, jfloat startLat, jfloat targetLon, jfloat targetLat, jboolean fastest,
     jboolean tollRoadsDisabled, jboolean ferriesDisabled) {
   recordJniEnvironment(env);
+  navigation_hold hold;
   startRoute(startLon, startLat, targetLon, targetLat, fastest, tollRoadsDisabled, ferriesDisabled);
 }
 
@@ -109,76 +139,112 @@ JNIEXPORT jfloatArray JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_S
     JNIEnv* env, jobject, jfloat startLon, jfloat startLat, jfloat targetLon, jfloat targetLat, jboolean fastest,
     jboolean tollRoadsDisabled, jboolean ferriesDisabled) {
   recordJniEnvironment(env);
-  startRoute(startLon, startLat, targetLon, targetLat, fastest, tollRoadsDisabled, ferriesDisabled);
-  // The route of this call, or nothing: a route held from before is not this call's.
-  const bool built = !global_navigation_report.refused && global_navigation_report.found;
-  if (!built || !global_manifestCalculated_NEW) return floatArray(env, nullptr, 0);
-  return pointsArray(env, global_Manifest_NEW.routeLine);
+  std::vector<float> line;
+  {
+    navigation_hold hold;
+    startRoute(startLon, startLat, targetLon, targetLat, fastest, tollRoadsDisabled, ferriesDisabled);
+    // The route of this call, or nothing: a route held from before is not this call's.
+    const bool built = !global_navigation_report.refused && global_navigation_report.found;
+    if (built && global_manifestCalculated_NEW) line = pointsOf(global_Manifest_NEW.routeLine);
+  }
+  return floatArray(env, line);
 }
 
 JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_Stop(JNIEnv* env, jobject) {
   recordJniEnvironment(env);
+  navigation_hold hold;
   stopNavigation();
 }
 
+// The debug stubs change nothing; they wait their turn like every navigation call.
 JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_StartDebug(JNIEnv* env, jobject) {
   recordJniEnvironment(env);
+  navigation_hold hold;
 }
 
 JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_IterateDebug(JNIEnv* env, jobject) {
   recordJniEnvironment(env);
+  navigation_hold hold;
 }
 
 JNIEXPORT jfloatArray JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_GetNavStateLineSegment(JNIEnv* env,
                                                                                                      jobject) {
   recordJniEnvironment(env);
-  const linesegment& s = global_navstate_closest_line_segment;
+  linesegment s;
+  {
+    navigation_hold hold;
+    s = global_navstate_closest_line_segment;
+  }
   const float values[4] = {s.x1, s.y1, s.x2, s.y2};
   return floatArray(env, values, 4);
 }
 
 JNIEXPORT jfloatArray JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_GetNavStateLine(JNIEnv* env, jobject) {
   recordJniEnvironment(env);
-  return pointsArray(env, global_navstate_closest_line);
+  std::vector<float> line;
+  {
+    navigation_hold hold;
+    line = pointsOf(global_navstate_closest_line);
+  }
+  return floatArray(env, line);
 }
 
 JNIEXPORT jfloat JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_GetNavStateLineAngle(JNIEnv* env, jobject) {
   recordJniEnvironment(env);
+  navigation_hold hold;
   return global_navstate_closest_line_segment.angle;
 }
 
 JNIEXPORT jfloatArray JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_GetNavStateProjectedPoint(JNIEnv* env,
                                                                                                         jobject) {
   recordJniEnvironment(env);
-  const float values[2] = {global_navstate_projected_point.x, global_navstate_projected_point.y};
+  point p;
+  {
+    navigation_hold hold;
+    p = global_navstate_projected_point;
+  }
+  const float values[2] = {p.x, p.y};
   return floatArray(env, values, 2);
 }
 
 JNIEXPORT jobject JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_GetNavStateCurrentAlert(JNIEnv* env,
                                                                                                   jobject) {
   recordJniEnvironment(env);
-  return navigationAlert(env, global_navstate_current_alert, global_navstate_distance_to_current_alert);
+  alertcopy alert;
+  {
+    navigation_hold hold;
+    alert = {codesOf(global_navstate_current_alert), global_navstate_distance_to_current_alert};
+  }
+  return navigationAlert(env, alert);
 }
 
 JNIEXPORT jobject JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_GetNavStateNextAlert(JNIEnv* env, jobject) {
   recordJniEnvironment(env);
-  return navigationAlert(env, global_navstate_next_alert, global_navstate_distance_to_next_alert);
+  alertcopy alert;
+  {
+    navigation_hold hold;
+    alert = {codesOf(global_navstate_next_alert), global_navstate_distance_to_next_alert};
+  }
+  return navigationAlert(env, alert);
 }
 
 JNIEXPORT jfloat JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_GetNavStateDistanceToTarget(JNIEnv* env,
                                                                                                      jobject) {
   recordJniEnvironment(env);
+  navigation_hold hold;
   return global_navstate_distance_to_target;
 }
 
 JNIEXPORT jfloat JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_GetNavStateTotalLengthOfRoute(JNIEnv* env,
                                                                                                        jobject) {
   recordJniEnvironment(env);
+  navigation_hold hold;
   return global_manifestCalculated_NEW ? static_cast<jfloat>(global_Manifest_NEW.totalLength) : 0.0f;
 }
 
 JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Navigation_GetNavStateSpeedLimit(JNIEnv* env, jobject) {
   recordJniEnvironment(env);
+  navigation_hold hold;
   return global_navstate_current_speed_limit;
 }
 
@@ -192,9 +258,15 @@ JNIEXPORT jobject JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_QueryMani
   const bool place = std::isfinite(lon) && std::isfinite(lat) && std::fabs(lon) <= 180.0f && std::fabs(lat) <= 90.0f;
   const point p = place ? _coordinate_converter_wgs_to_meter(lon, lat) : point{NAN, NAN};
   queryresult r;
-  queryManifestData_NEW(&r, p.x, p.y, speed);
-  // The codes are copied out now: they may share a segment's list.
-  jintArray codes = intArray(env, r.commands);
+  std::vector<jint> commands;
+  {
+    navigation_hold hold;
+    queryManifestData_NEW(&r, p.x, p.y, speed);
+    // The codes are copied out now: they may share a segment's list, which the next
+    // navigation call may release.
+    commands = codesOf(r.commands);
+  }
+  jintArray codes = intArray(env, commands);
   if (!codes) return nullptr;
   jclass cls;
   jmethodID ctor;

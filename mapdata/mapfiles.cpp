@@ -134,17 +134,24 @@ bool readAt(int fd, uint8_t* out, uint64_t length, uint64_t offset) {
   return true;
 }
 
-// Opens the file and finds its size; false (logged) when it cannot be opened or is
-// shorter than `minimum` bytes.
+// Opens the file and finds its size; false (logged) when it cannot be opened, is not
+// a regular file or is shorter than `minimum` bytes. The open does not block: a FIFO
+// or a device in the data folder would otherwise hold start-up until someone writes
+// to it. (O_NONBLOCK changes nothing for the reads and the mapping of a regular file.)
 bool openFile(const std::string& path, uint64_t minimum, int* fd, uint64_t* size) {
-  int f = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int f = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (f < 0) {
     LOGI("Map file %s could not be opened: %s\n", path.c_str(), strerror(errno));
     return false;
   }
   struct stat st;
-  if (fstat(f, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(f, &st) != 0) {
     LOGI("Map file %s is not a readable file\n", path.c_str());
+    close(f);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    LOGI("Map file %s is not a regular file; not loaded\n", path.c_str());
     close(f);
     return false;
   }
@@ -284,12 +291,10 @@ void loadCustomLayer(string folder, const char* fileName, treedescriptor* tree, 
 
 extern "C" {
 
+// Asks the file system without opening the file, which for a FIFO would block.
 int32_t doesFileExist(const char* path) {
   if (path == nullptr) return 0;
-  FILE* f = fopen(path, "r");
-  if (f == nullptr) return 0;
-  fclose(f);
-  return 1;
+  return access(path, R_OK) == 0 ? 1 : 0;
 }
 
 void loadBuildingLayer(string dataFolder, const char* fileName) {

@@ -35,13 +35,15 @@ int64_t trunc64(double v) {
   return static_cast<int64_t>(v);
 }
 
-// A stored cell (c, r) of the stride-W grid, or 0 when it is not stored.
-int32_t cellValue(int64_t c, int64_t r, int64_t stride) {
-  if (densityMap == nullptr || c < 0 || r < 0) return 0;
-  if (c >= densityColumns || r >= densityRows) return 0;
-  int64_t index = r * stride + c;
-  if (index < 0 || static_cast<uint64_t>(index) >= densityMapSize) return 0;
-  return densityMap[index];
+// Index r x W + c of cell (c, r) of the stride-W grid, or -1 when no stored cell lies
+// there. Column W (where the upper indices are clamped) is read as stored: with a
+// stride of the column count it is the first cell of the next row.
+int64_t cellIndex(int64_t c, int64_t r, int64_t stride) {
+  if (densityMap == nullptr || c < 0 || r < 0 || stride < 0) return -1;
+  const int64_t size = static_cast<int64_t>(densityMapSize);
+  if (stride > 0 && r > size / stride) return -1;  // r x W is past the cells (no overflow)
+  const int64_t index = r * stride + c;
+  return index < size ? index : -1;
 }
 
 }  // namespace
@@ -85,13 +87,21 @@ int32_t readDensity(float minx, float miny, float maxx, float maxy) {
   const int64_t cols = dc + 1, rows = dr + 1;
   if (cols <= 0 || rows <= 0) return 0;
   const int64_t ic0 = trunc64(c0), ir0 = trunc64(r0);
-  // Cells beyond the stored columns and rows count as 0, so only stored ones are visited
-  // (a corrupt header cannot make the loop run over billions of cells).
-  const int64_t lastJ = std::min<int64_t>(dc, int64_t{densityColumns} - 1 - ic0);
-  const int64_t lastI = std::min<int64_t>(dr, int64_t{densityRows} - 1 - ir0);
+  // Cells that are not stored count as 0. Only stored ones are visited, so a corrupt
+  // header cannot make the loop run over billions of cells: a row's cells are
+  // consecutive, and the rows only move further into (and then past) the cells.
   int64_t sum = 0;
-  for (int64_t i = 0; i <= lastI; ++i) {
-    for (int64_t j = 0; j <= lastJ; ++j) sum += cellValue(ic0 + j, ir0 + i, W);
+  if (W == 0) {
+    // Every row is the same column (c0 and dc are 0 when W is 0).
+    const int64_t at = cellIndex(ic0, 0, 0);
+    if (at >= 0) sum = int64_t{densityMap[at]} * rows;
+  } else {
+    for (int64_t i = 0; i <= dr; ++i) {
+      const int64_t first = cellIndex(ic0, ir0 + i, W);
+      if (first < 0) break;
+      const int64_t last = std::min<int64_t>(first + dc, static_cast<int64_t>(densityMapSize) - 1);
+      for (int64_t k = first; k <= last; ++k) sum += densityMap[k];
+    }
   }
   return static_cast<int32_t>(sum / (cols * rows));
 }

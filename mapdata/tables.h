@@ -24,6 +24,9 @@ restriction2 readR2(int32_t position);
 restriction3 readR3(int32_t position);
 restriction3 readCustomRestriction(int32_t index);
 
+// Integer mean of the density cells of a box (metres). Cell (c, r), counted from the
+// grid's minimum, is the stored cell r x W + c with W = maxX - minX of the grid bounds;
+// the upper indices are clamped to W and H, and a cell that is not stored counts as 0.
 int32_t readDensity(float minx, float miny, float maxx, float maxy);
 int32_t readAverageDensity(float minx, float miny, float maxx, float maxy);
 int32_t readDensityOfArea(float minx, float miny, float maxx, float maxy);

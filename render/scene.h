@@ -3,13 +3,20 @@
 
 extern "C" {
 
-// GL set-up for a surface of width x height pixels: initialises SpatiaLite and logs
-// the SQLite and SpatiaLite versions; the viewport, projection, shader programs,
-// starting camera and first view refresh come with the renderer.
+// The perspective set at GL set-up, and the view and projection x view matrices every
+// frame recomputes from the camera (column-major, from the platform matrix kit).
+extern float* mProjectionMatrix;
+extern float* mViewMatrix;
+extern float* mMVPMatrix;
+
+// GL set-up for a surface of width x height pixels, in its fixed order: SpatiaLite and
+// the two version lines, the user-layer containers (anew: layers registered before are
+// forgotten), the tile slots emptied for the new context, the matrices, viewport and
+// perspective, the seven programs, blending, the camera's start and the first view.
 void setupScene(int width, int height);
 
-// Draws one frame under the render lock from the buffers as they are. Draws nothing
-// until the frame draw is built.
+// Draws one frame under the render lock from the buffers as the scene handed them
+// over (render/frame.h has the passes).
 void updateScene();
 
 }  // extern "C"

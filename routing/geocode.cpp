@@ -1,6 +1,7 @@
 #include "routing/geocode.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/geomath.h"
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr float FIRST_SQUARE_SIDE = 500.0f;
-constexpr int32_t NO_DISTANCE = 999999;
 // Direction flow value of roads a route may not start or end on.
 constexpr int32_t FLOW_NOT_ROUTABLE = 4;
 
@@ -62,7 +62,10 @@ int32_t closestNetworkFeature(float x, float y, int32_t lastLayer, int32_t* laye
   }
   for (float side = FIRST_SQUARE_SIDE;; side *= 2.0f) {
     const vector4 square = _vector4_make_square(x, y, side);
-    int32_t best = NO_DISTANCE;
+    // The first road measured is the best so far, however far it lies: a start above
+    // some real distance (999999 m) would leave a place that far from every road
+    // without one.
+    int64_t best = INT64_MAX;
     int32_t result = -1;
     for (int32_t i = 0; i <= lastLayer; ++i) {
       intlist hits = rTree(square, network[i]);

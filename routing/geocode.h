@@ -1,5 +1,9 @@
 // The road nearest to a point, the address of a point, and the straight-line
 // progress measure of the route search.
+//
+// These read only the mapped map files and allocate what they return: they keep no
+// state and share nothing with the route search's containers, so reverse geocoding
+// needs no lock and runs on any thread beside a route search.
 #pragma once
 
 #include <cstdint>

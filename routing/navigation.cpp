@@ -11,7 +11,6 @@
 #include "guidance/manifest.h"
 #include "guidance/navquery.h"
 #include "guidance/route_buffers_hook.h"
-#include "host/engine.h"
 #include "mapdata/graph.h"
 #include "mapdata/roads.h"
 #include "mapdata/tables.h"
@@ -25,6 +24,7 @@ uint8_t global_is_fastest_route = 0;
 uint8_t global_is_tollroad_disabled = 0;
 uint8_t global_is_ferry_disabled = 0;
 uint8_t global_is_restricted_road_disabled = 1;
+std::atomic<uint8_t> global_backgroundMode{0};
 
 point global_target_position = {0, 0};
 int32_t targetFeaturePointer = -1;

@@ -21,6 +21,7 @@
 // along them; the others are treated as two-way.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/values.h"
@@ -38,6 +39,10 @@ extern uint8_t global_is_tollroad_disabled;
 extern uint8_t global_is_ferry_disabled;
 // 1: restricted links are not used; 0 when the start or the target road is restricted.
 extern uint8_t global_is_restricted_road_disabled;
+
+// 0 after start-up, 1 once the host set background mode: the search then leaves the
+// camera where it is. Set by the host on any thread, read by the search: atomic.
+extern std::atomic<uint8_t> global_backgroundMode;
 
 // ---- start and target ---------------------------------------------------------------
 extern point global_target_position;

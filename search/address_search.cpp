@@ -10,7 +10,6 @@
 #include "core/sort.h"
 #include "core/str.h"
 #include "mapdata/areas.h"
-#include "mapdata/layout.h"
 #include "mapdata/mapfiles.h"
 #include "mapdata/roads.h"
 #include "mapdata/units.h"
@@ -24,29 +23,6 @@ long clock_ms() { return static_cast<long>(clock() / 1000); }
 // Words of three letters or more are searched (and required); shorter ones only in a
 // forced search.
 constexpr int32_t kMinWordLetters = 3;
-
-// True when the folded copy of the name holds every word that is still required.
-bool holds_every_word(string name, const stringlist& words) {
-  char buffer[layout::NAME_MAX_LENGTH + 2];
-  int32_t n = 0;
-  if (name.text != nullptr) {
-    const int32_t limit = name.len - 1 < static_cast<int32_t>(layout::NAME_MAX_LENGTH) + 1
-                              ? name.len - 1
-                              : static_cast<int32_t>(layout::NAME_MAX_LENGTH) + 1;
-    while (n < limit && name.text[n] != 0) {
-      buffer[n] = name.text[n];
-      n++;
-    }
-  }
-  buffer[n] = 0;
-  string folded = {buffer, n + 1, static_cast<int32_t>(sizeof buffer)};
-  convertToComparable(&folded);
-  for (int32_t w = 0; w < words.used; w++) {
-    if (words.array[w].len <= 1) continue;
-    if (containsString(folded, words.array[w]) < 0) return false;
-  }
-  return true;
-}
 
 bool already_merged(const addressresultlist& merged, const addressresult& r) {
   // Roads and POIs have record positions in different files: both must agree.
@@ -90,13 +66,16 @@ addressresultlist multi_word_search(string query, intlist layers, int32_t filter
   }
 
   // Every word is searched, also once the list is full (each search logs its lines).
+  // Each word's search collects only names that hold every required word: were they
+  // checked afterwards, a sibling name with more records (the same first word) could
+  // fill the word's cap and leave nothing to keep.
   for (int32_t j = 0; j < words.used; j++) {
     if (words.array[j].len <= 1) continue;
-    addressresultlist hits = adressSearch(nullptr, words.array[j], layers, filterLevel, filterId);
+    addressresultlist hits =
+        adressSearchRequiring(nullptr, words.array[j], layers, filterLevel, filterId, words);
     for (int32_t h = 0; h < hits.used; h++) {
       const addressresult& hit = hits.array[h];
       if (merged.used >= kMergedResultLimit) break;
-      if (!holds_every_word(hit.name, words)) continue;
       if (j > 0 && already_merged(merged, hit)) continue;
       _addressresultlist_add_copy(&merged, &hit);
     }

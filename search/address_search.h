@@ -17,6 +17,8 @@ constexpr int32_t kSortByDistance = 1;
 // At most this many merged results.
 constexpr int32_t kMergedResultLimit = kAddressResultCapacity - 1;
 
+extern "C" {
+
 // `layers` holds kSearchLayerPois and/or kSearchLayerRoads in the caller's order;
 // (x, y) in metres is the point distances are measured from (sort mode 1). The text
 // may be UTF-8 or Windows-1254.
@@ -38,3 +40,5 @@ int32_t distanceToNetwork(int32_t position, float x, float y);
 // Diagnostics that no entry point reaches: logs units 10000 to 11999; does nothing.
 void test_orders(void);
 void test_poi_name_index(void);
+
+}  // extern "C"

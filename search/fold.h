@@ -14,6 +14,8 @@
 
 #include "core/values.h"
 
+extern "C" {
+
 // Folds a Windows-1254 text in place, byte by byte over the whole length. Idempotent.
 void convertToComparable(string* s);
 
@@ -38,3 +40,5 @@ int32_t compare(string a, string b);
 // Byte position of the first occurrence of the needle's text (without its NUL) in
 // the haystack's text, or -1. An empty needle is never found.
 int32_t containsString(string haystack, string needle);
+
+}  // extern "C"

@@ -15,7 +15,7 @@
 #include "platform/android_log.h"
 #include "search/fold.h"
 
-uint8_t tempaddressSearchLimitOverride = 0;
+thread_local uint8_t tempaddressSearchLimitOverride = 0;
 
 namespace {
 
@@ -98,8 +98,20 @@ bool passes_filter(const orderitem& unit, int32_t level, int32_t id) {
     case kFilterProvince: return unit.grandparent == id;
     case kFilterDistrict: return unit.parent == id;
     case kFilterUnit: return unit.id == id;
+    case kFilterNoRecord: return false;
     default: return true;
   }
+}
+
+// True when the folded name holds every required word (words of len 1 or less, the
+// cleared ones, are not required); no list requires nothing.
+bool holds_required(string folded, const stringlist* required) {
+  if (required == nullptr || required->array == nullptr) return true;
+  for (int32_t w = 0; w < required->used; w++) {
+    if (required->array[w].len <= 1) continue;
+    if (containsString(folded, required->array[w]) < 0) return false;
+  }
+  return true;
 }
 
 // Binary search to the probe around which the window is scanned. Never reads outside
@@ -213,8 +225,12 @@ void getReversePointers(int32_t entry, int32_t filterLevel, int32_t filterId, in
   }
 }
 
-addressresultlist adressSearch(addressresultlist* out, string query, intlist layers,
-                               int32_t filterLevel, int32_t filterId) {
+namespace {
+
+// The one-word search; with `required`, a name's records are collected only when the
+// name holds every required word, so that the cap counts only those.
+addressresultlist search_word(addressresultlist* out, string query, intlist layers,
+                              int32_t filterLevel, int32_t filterId, const stringlist* required) {
   const long t0 = clock_ms();
   addressresultlist results = _addressresultlist_new(nullptr);
   // The caller's text stays as it is: the search folds its own copy.
@@ -246,7 +262,8 @@ addressresultlist adressSearch(addressresultlist* out, string query, intlist lay
       for (int32_t i = from; i < to; i++) {
         read_folded_name(file, i, &name);
         const int32_t m = containsString(name.s, q);
-        if (m >= 0) getReversePointers(i, filterLevel, filterId, layer, m, &results);
+        if (m >= 0 && holds_required(name.s, required))
+          getReversePointers(i, filterLevel, filterId, layer, m, &results);
       }
       LOGI("Read Completed in %ld ms\n", clock_ms() - tl);
       LOGI("Layer %d completed in %ld ms \n", k, clock_ms() - tl);
@@ -256,4 +273,17 @@ addressresultlist adressSearch(addressresultlist* out, string query, intlist lay
   LOGI("Adress Search completed in %ld ms \n ", clock_ms() - t0);
   if (out) *out = results;
   return results;
+}
+
+}  // namespace
+
+addressresultlist adressSearch(addressresultlist* out, string query, intlist layers,
+                               int32_t filterLevel, int32_t filterId) {
+  return search_word(out, query, layers, filterLevel, filterId, nullptr);
+}
+
+addressresultlist adressSearchRequiring(addressresultlist* out, string query, intlist layers,
+                                        int32_t filterLevel, int32_t filterId,
+                                        stringlist required) {
+  return search_word(out, query, layers, filterLevel, filterId, &required);
 }

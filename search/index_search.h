@@ -23,6 +23,7 @@ constexpr int32_t kFilterNone = 0;
 constexpr int32_t kFilterProvince = 1;  // the unit's grandparent
 constexpr int32_t kFilterDistrict = 2;  // the unit's parent
 constexpr int32_t kFilterUnit = 3;      // the unit itself
+constexpr int32_t kFilterNoRecord = 4;  // no record passes (an id outside the unit table)
 
 extern "C" {
 
@@ -47,8 +48,10 @@ struct addressresultlist {
 };
 
 // Set to 1 only for the length of a forced search: words and queries of any length
-// are then searched.
-extern uint8_t tempaddressSearchLimitOverride;
+// are then searched. The flag belongs to the search that set it: each thread has its
+// own (a search runs wholly on its caller's thread), so a forced search on one thread
+// never lifts the length limit of a plain search on another.
+extern thread_local uint8_t tempaddressSearchLimitOverride;
 
 // A new empty list with room for kAddressResultCapacity results.
 addressresultlist _addressresultlist_new(addressresultlist* l);
@@ -56,8 +59,6 @@ addressresultlist _addressresultlist_new(addressresultlist* l);
 void _addressresultlist_free(addressresultlist* l);
 // Appends a copy of the result with its own copy of the name; 0 when the list is full.
 int32_t _addressresultlist_add_copy(addressresultlist* l, const addressresult* r);
-
-}  // extern "C"
 
 // Index entries: name offset (31 bits) and the searchable flag (bit 7 of byte 3).
 // Out-of-range indexes give 0.
@@ -74,7 +75,17 @@ int32_t isNetworkNameReal(int32_t index);
 addressresultlist adressSearch(addressresultlist* out, string query, intlist layers,
                                int32_t filterLevel, int32_t filterId);
 
+// adressSearch restricted to the names whose folded text holds every word of
+// `required` (folded words; a cleared word, len 1, is not required): the list's cap
+// counts only records that hold them all. Below the cap the results and their order
+// are those of adressSearch with the other records left out.
+addressresultlist adressSearchRequiring(addressresultlist* out, string query, intlist layers,
+                                        int32_t filterLevel, int32_t filterId,
+                                        stringlist required);
+
 // Appends one result per record bearing the name of index entry `entry` of `layer`
 // whose unit passes the filter, while the list holds at most 511 results.
 void getReversePointers(int32_t entry, int32_t filterLevel, int32_t filterId, int32_t layer,
                         int32_t matchPos, addressresultlist* results);
+
+}  // extern "C"

@@ -1,5 +1,6 @@
 #include "view/camera.h"
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -39,6 +40,12 @@ camerastate state = {
     {0.0f, 0.0f, 0.0f, 0.0f},
     {0.0f, 0.0f},
 };
+
+// The field of view again, for the conversions: they read it without the camera lock,
+// so a gesture's edit may convert screen points while it holds the lock. Written with
+// `state.sightDegrees`, under the lock.
+std::atomic<sightdegrees> sight = {sightdegrees{0.0f, 0.0f}};
+static_assert(std::atomic<sightdegrees>::is_always_lock_free);
 
 // Pinch zoom of the older operations.
 uint8_t zoomHasStarted = 0;
@@ -128,6 +135,28 @@ bool moveTo(camerastate& s, float x, float y) {
   return updateBox(s);
 }
 
+bool finiteState(const camerastate& s) {
+  const float values[] = {s.camera.x,         s.camera.y,     s.camera.z,       s.lookAtPosition.x,
+                          s.lookAtPosition.y, s.cameraHeight, s.cameraRotation, s.cameraTilt};
+  for (float v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+// Runs a gesture's edit on `s`; an edit that leaves a value that is not finite is
+// undone whole (false; the caller logs once the lock is released).
+bool applyEdit(camerastate& s, void (*edit)(camerastate*, void*), void* context) {
+  const camerastate before = s;
+  edit(&s, context);
+  if (finiteState(s)) return true;
+  s = before;
+  return false;
+}
+
+void logUndoneEdit(const char* operation) {
+  LOGI("%s: the edit left a camera value that is not a finite number; undone\n", operation);
+}
+
 // Runs `change` on the state under the lock, then the view refresh when it asks for
 // one, with the lock released.
 template <typename Change>
@@ -151,8 +180,27 @@ camerastate cameraSnapshot(void) {
 
 void editCamera(void (*edit)(camerastate* state, void* context), void* context) {
   if (!edit) return;
-  std::lock_guard<std::mutex> lock(camera_mutex);
-  edit(&state, context);
+  bool kept;
+  {
+    std::lock_guard<std::mutex> lock(camera_mutex);
+    kept = applyEdit(state, edit, context);
+  }
+  if (!kept) logUndoneEdit("editCamera");
+}
+
+void editCameraThen(void (*edit)(camerastate* state, void* context), void* context, int follow) {
+  if (!edit) return;
+  if (follow != CAMERA_EDIT_BOX && follow != CAMERA_EDIT_ZOOM) {
+    LOGI("editCameraThen: %d is no follow-up; nothing done\n", follow);
+    return;
+  }
+  bool kept = true;
+  changeCamera([&](camerastate& s) {
+    kept = applyEdit(s, edit, context);
+    if (!kept) return false;
+    return follow == CAMERA_EDIT_ZOOM ? zoomTo(s, s.camera.z) : updateBox(s);
+  });
+  if (!kept) logUndoneEdit("editCameraThen");
 }
 
 void startCamera(int width, int height) {
@@ -161,6 +209,7 @@ void startCamera(int width, int height) {
       s.screenSize = {static_cast<float>(width), static_cast<float>(height)};
       const float aspect = s.screenSize.width / s.screenSize.height;
       s.sightDegrees = {90.0f, sightHorizontalDegrees(90, aspect)};
+      sight = s.sightDegrees;
     } else {
       LOGI("startCamera: a surface of %d x %d pixels has no size; the camera keeps no screen\n", width, height);
       s.screenSize = {0.0f, 0.0f};
@@ -199,16 +248,17 @@ float calculatesSightDegrees(int vertical, float aspect) {
   const float horizontal = sightHorizontalDegrees(vertical, aspect);
   std::lock_guard<std::mutex> lock(camera_mutex);
   state.sightDegrees = {static_cast<float>(vertical), horizontal};
+  sight = state.sightDegrees;
   return horizontal;
 }
 
 point screenToWorldCoordinate(float sx, float sy, float W, float H, vector3 camera, vector3 lookAt) {
-  const vector3 g = groundFootprintPoint(sx, sy, W, H, camera, lookAt, cameraSnapshot().sightDegrees);
+  const vector3 g = groundFootprintPoint(sx, sy, W, H, camera, lookAt, sight.load());
   return {g.x, g.y};
 }
 
 vector3 unproject(vector3 screen, float W, float H, vector3 camera, vector3 lookAt) {
-  return groundFootprintPoint(screen.x, screen.y, W, H, camera, lookAt, cameraSnapshot().sightDegrees);
+  return groundFootprintPoint(screen.x, screen.y, W, H, camera, lookAt, sight.load());
 }
 
 void startZoom(float sx, float sy) {
@@ -255,13 +305,16 @@ void moveCamera(float dx, float dy) {
     const float k = -350.0f / s.camera.z;
     const float mx = dx / k;
     const float my = dy / k;
-    const double r = static_cast<float>(-(s.cameraRotation / 180.0f) * M_PI);
-    const float stepx = static_cast<float>(mx * std::cos(r) + my * std::sin(r));
-    const float stepy = static_cast<float>(mx * std::sin(r) - my * std::cos(r));
-    s.camera.x += stepx;
-    s.camera.y += stepy;
-    s.lookAtPosition.x += stepx;
-    s.lookAtPosition.y += stepy;
+    // The angle, the step and the additions stay in double: each position is rounded
+    // to float once, after the step is added.
+    const double r = -(s.cameraRotation / 180.0f) * M_PI;
+    const double stepx = mx * std::cos(r) + my * std::sin(r);
+    const double stepy = mx * std::sin(r) - my * std::cos(r);
+    auto moved = [](float v, double step) { return static_cast<float>(v + step); };
+    s.camera.x = moved(s.camera.x, stepx);
+    s.camera.y = moved(s.camera.y, stepy);
+    s.lookAtPosition.x = moved(s.lookAtPosition.x, stepx);
+    s.lookAtPosition.y = moved(s.lookAtPosition.y, stepy);
     return updateBox(s);
   });
 }

@@ -18,9 +18,12 @@
 //
 // Locking: one small camera lock guards the whole state, sight angles included. Every
 // operation below takes it for its reads and writes and releases it before it runs the
-// view refresh; it never takes another lock while holding it. Readers on other
+// view refresh; it never takes another lock while holding it. The screen-point
+// conversions take no lock: they read a lock-free copy of the sight angles. Readers on other
 // threads (the frame, the scene controller, the gesture entries) take a consistent
-// copy with `cameraSnapshot` and compute on that.
+// copy with `cameraSnapshot` and compute on that; the gesture entries that change the
+// camera themselves do their arithmetic inside `editCameraThen`, so the change and the
+// clamp, placement and box that follow it are seen together.
 #pragma once
 
 #include <cstdint>
@@ -63,8 +66,28 @@ extern void (*cameraViewRefresh)(void);
 camerastate cameraSnapshot(void);
 
 // Runs `edit` on the state under the camera lock, for the gesture entries that change
-// the camera themselves. No box, no refresh. `edit` must not call camera operations.
+// the camera themselves. No box, no refresh. `edit` may convert screen points
+// (`screenToWorldCoordinate`, `unproject`, or groundFootprintPoint with the state's
+// screen size and sight angles) but must not call the other operations declared here,
+// which take the lock.
+// An edit that leaves a position, height, rotation or tilt that is not a finite number
+// is undone whole and logged.
 void editCamera(void (*edit)(camerastate* state, void* context), void* context);
+
+// What follows an edit under the same lock hold, so that no snapshot sees the edit
+// without its consequences (a tilt beyond its clamp, a camera not yet placed, a box of
+// the old view).
+enum cameraeditfollow {
+  // The visible box and then the view refresh, as setCurrentBox (a drag).
+  CAMERA_EDIT_BOX = 1,
+  // The height change for the eye's z as the edit left it, as changeCameraZoom(camera
+  // z): limits, largest tilt and tilt clamp, placement, box, then the refresh (a tilt or
+  // a two-finger gesture).
+  CAMERA_EDIT_ZOOM = 2,
+};
+// editCamera followed by `follow`; the refresh runs after the lock is released. An
+// unknown `follow` is logged and nothing runs.
+void editCameraThen(void (*edit)(camerastate* state, void* context), void* context, int follow);
 
 // GL set-up's start: the screen size and the field of view for a 90-degree vertical
 // projection at its aspect, the camera 750 m above (3648504, 4851397) with tilt 2 and

@@ -12,9 +12,9 @@
 #include "mapdata/rtree.h"
 #include "platform/android_log.h"
 #include "view/atlas.h"
+#include "view/layer_setup.h"
 #include "view/mapgl.h"
 
-vertex labelVertices;
 vertex nuvetLabelVertices;
 
 constinit const float labelSizes[8] = {10, 7, 6, 5, 5, 5, 4, 3};
@@ -138,7 +138,8 @@ void _mapgl_generateCurvedLabelVertices(geometry polyline, string name, float sc
 }
 
 void getLabels(float minx, float miny, float maxx, float maxy, int32_t maxLevel, float scale) {
-  _vertex_clr(&labelVertices);
+  layers_clear(LAYER_LABELS);
+  vertex* out = &layers_back()->labelVertices;
   if (maxLevel < 0 || maxLevel > 7) {
     LOGI("getLabels: no road class %d\n", maxLevel);
     return;
@@ -162,7 +163,7 @@ void getLabels(float minx, float miny, float maxx, float maxy, int32_t maxLevel,
       string name = readNameFromFeature_v2(position);
       if (name.text != nullptr && name.len > 0) {
         geometry line = readGeometry_v2(position);
-        _mapgl_generateCurvedLabelVertices(line, name, scale, size, &labelVertices);
+        _mapgl_generateCurvedLabelVertices(line, name, scale, size, out);
         _geometry_free(&line);
       }
       free(name.text);

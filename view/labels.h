@@ -14,11 +14,6 @@
 
 extern "C" {
 
-// The road-name glyph quads the label pass draws: `vert` x, y in metres, `tex` glyph
-// texture coordinates, 16-bit `indices`; `center` unused. Rebuilt by getLabels; the
-// layer set-up creates it with the other layer buffers (a zero header also works: the
-// lists grow from nothing).
-extern vertex labelVertices;
 // Straight labels of a customer layer that start-up never creates; generateNuvetLabel
 // appends to it.
 extern vertex nuvetLabelVertices;
@@ -27,7 +22,9 @@ extern vertex nuvetLabelVertices;
 // class built: 10, 7, 6, 5, 5, 5, 4, 3.
 extern const float labelSizes[8];
 
-// Empties labelVertices and labels the named roads of classes 0..maxLevel (0..7)
+// Claims and empties the back layer set's `labelVertices` (view/layer_setup.h: glyph
+// quads, `vert` x, y in metres, `tex` glyph texture coordinates, 16-bit `indices`) and
+// labels into it the named roads of classes 0..maxLevel (0..7)
 // inside the box. With scale > 3 only the first road of each key (record bytes 13..15:
 // the unit and the low byte of the name offset) in each class is labelled.
 void getLabels(float minx, float miny, float maxx, float maxy, int32_t maxLevel, float scale);

@@ -64,8 +64,9 @@ void segmentQuad(floatlist* out, float x1, float y1, float x2, float y2, float w
   } else {
     const int32_t ix = truncated(dx);
     const int32_t iy = truncated(y2 - y1);
-    // Squared in 64 bits: long simplified roads must not overflow.
-    const int64_t sq = int64_t{ix} * ix + int64_t{iy} * iy;
+    // Squared in 64 bits: long simplified roads must not overflow. Unsigned, because
+    // two saturated differences of -2^31 sum to 2^63.
+    const uint64_t sq = static_cast<uint64_t>(int64_t{ix} * ix) + static_cast<uint64_t>(int64_t{iy} * iy);
     if (sq == 0) return;  // shorter than a metre both ways: no normal
     const double len = std::sqrt(static_cast<double>(sq));
     a = static_cast<double>(static_cast<float>(iy) * w) / len;

@@ -1,5 +1,6 @@
 #include "tests/common/testkit.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +13,22 @@ namespace testkit {
 namespace fs = std::filesystem;
 
 static std::string log_path;
+
+// Every test starts with an empty log, so a binary run as one process shows each test
+// only its own records, as when each test runs alone. The log layer appends (its file
+// is opened "a"), so it writes at the new end after the truncation.
+class fresh_log_per_test : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    if (log_path.empty()) return;
+    std::error_code ignored;
+    fs::resize_file(log_path, 0, ignored);
+  }
+};
+
+[[maybe_unused]] static const bool fresh_log_registered = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new fresh_log_per_test);
+  return true;
+}();
 
 std::string temp_dir(const std::string& name) {
   fs::path dir = fs::temp_directory_path() / ("karvon-test-" + std::to_string(getpid())) / name;

@@ -104,7 +104,9 @@ TEST(Coordinate, TileCornersToDegreesAndMetres) {
   EXPECT_NEAR(nw.y, 85.0511, 1e-4);
   const point corner = coord.tile_to_meter(0, 0, 0);
   EXPECT_EQ(corner.x, -20037508);
-  EXPECT_EQ(corner.y, 20037508);
+  // The corner's latitude rounded to float (85.0511322) lies a little north of the
+  // square world's edge (85.0511288): 20037512.76 m.
+  EXPECT_EQ(corner.y, 20037512);
   // The float zoom is truncated: 15.9 is zoom 15.
   const point a = coord.tile_to_wgs(19367, 12417, 15.9f);
   const point b = coord.tile_to_wgs(19367, 12417, 15);
@@ -117,27 +119,31 @@ TEST(Coordinate, TileCornersToDegreesAndMetres) {
   EXPECT_EQ(t.y, 12417);
 }
 
-TEST(CoordinateMend, LatitudesClampToTheMercatorLimit) {
-  // Before the clamp, +-90 gave an infinite y and an undefined conversion to int.
-  const float limit_y = coord.wgs_to_meter(0, static_cast<float>(kMercatorLatitudeLimit)).y;
-  EXPECT_EQ(limit_y, 20037508.0f);
+TEST(CoordinateMend, OnlyLatitudesTheFormulaCannotTakeAreClamped) {
+  // Before the clamp, +-90 gave an infinite y and an undefined conversion to int; they
+  // are held to the edge of the square world, 20037508 m, as far north as the equator
+  // is long.
+  EXPECT_EQ(coord.wgs_to_meter(0, 90).y, coord.wgs_to_meter(180, 0).x);
   struct Case {
     float lat;
-    float y;
+    int32_t y;  // whole metres, then rounded to float like the result
   };
-  const Case cases[] = {{90, 20037508}, {89.5f, 20037508}, {1000, 20037508},
-                        {-90, -20037508}, {-85.06f, -20037508}, {kInf, 20037508},
-                        {-kInf, -20037508}};
+  // Short of +-90 the formula holds, also past the edge of the square world; the
+  // values are R ln tan(45 + lat / 2), truncated to whole metres.
+  const Case cases[] = {{89.5f, 34662081},     {-89.5f, -34662081},   {85.06f, 20048962},
+                        {-85.06f, -20048962},  {89.99f, 59612177},    {85.0f, 19971868},
+                        {90, 20037508},        {1000, 20037508},      {-90, -20037508},
+                        {kInf, 20037508},      {-kInf, -20037508}};
   for (const Case& c : cases) {
     const point p = coord.wgs_to_meter(10, c.lat);
-    EXPECT_EQ(p.y, c.y) << c.lat;
+    EXPECT_EQ(p.y, static_cast<float>(c.y)) << c.lat;
     EXPECT_EQ(p.x, 1113194.0f) << c.lat;
   }
-  // Below the limit nothing changes.
-  EXPECT_EQ(coord.wgs_to_meter(0, 85.0f).y, 19971868.0f);
-  // Tiles: the north edge is row 0, the south edge the row count (as at longitude 180).
+  // Tiles: the north edge is row 0, the south edge the row count (as at longitude 180);
+  // a latitude past the edge lies north of row 0.
   EXPECT_EQ(coord.wgs_to_tile(0, 90, 3).y, 0.0f);
   EXPECT_EQ(coord.wgs_to_tile(0, -90, 3).y, 8.0f);
+  EXPECT_EQ(coord.wgs_to_tile(0, 89.5f, 3).y, -2.0f);
 }
 
 TEST(CoordinateMend, IntegerStepsSaturate) {

@@ -575,8 +575,8 @@ TEST(String, NullTextIsTheEmptyString) {
 
 // ---- searching ---------------------------------------------------------------------
 
-// One left-to-right pass: the byte that breaks a partial match is not tried again
-// as the first pattern byte, so an occurrence that starts inside it is missed.
+// Every start position is tried: an occurrence that starts inside a broken partial
+// match is found as well.
 TEST(String, ContainsFindsEveryOccurrence) {
   struct row {
     const char* text;
@@ -685,6 +685,51 @@ TEST(String, PrintLogsTheText) {
   ASSERT_EQ(testkit::log_lines().size(), 1u);
   EXPECT_EQ(testkit::log_lines()[0], "Ankara %d");
   release(&s);
+}
+
+// Copy, conversion and print read up to the first NUL within the storage, whatever len
+// says: a road name comes with len = n (its NUL not counted), capacity n + 1, or with
+// capacity 0. Each text lies in a heap block of exactly its storage, so a read past it
+// is an error under the sanitizers.
+TEST(String, CopyConvertAndPrintReadToTheFirstNulWithinTheStorage) {
+  struct row {
+    const char* what;
+    std::string storage;  // every byte of the block, NULs included
+    int32_t len, capacity;
+    std::string text;  // what the three operations see
+    std::string utf8;
+  };
+  const std::vector<row> rows = {
+      {"road name, NUL not counted", std::string("Menek\xFE\0", 7), 6, 7, "Menek\xFE", "Menek\xC5\x9F"},
+      {"road name, no capacity", std::string("\xC7" "ankaya\0", 8), 7, 0, "\xC7" "ankaya", "\xC3\x87" "ankaya"},
+      {"NUL counted", std::string("abc\0\0\0\0\0", 8), 4, 8, "abc", "abc"},
+      {"NUL inside len", std::string("ab\0cd\0", 6), 6, 6, "ab", "ab"},
+      {"no NUL in the storage", std::string("abcd", 4), 4, 4, "abcd", "abcd"},
+      {"one letter, len 1", std::string("x\0", 2), 1, 2, "x", "x"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    char* block = static_cast<char*>(std::malloc(r.storage.size()));
+    std::memcpy(block, r.storage.data(), r.storage.size());
+    const ::string name{block, r.len, r.capacity};
+
+    ::string copy = str.copy(nullptr, name);
+    EXPECT_EQ(std::string(copy.text, static_cast<size_t>(copy.len)), r.text + '\0');
+    EXPECT_EQ(copy.capacity, 2 * copy.len);
+    release(&copy);
+
+    ::string utf8 = str.convert_win1254_to_utf8(nullptr, name);
+    EXPECT_EQ(bytes_of(utf8), r.utf8 + '\0' + '\0');
+    release(&utf8);
+
+    testkit::capture_log();
+    const size_t before = testkit::log_lines().size();
+    str.print(name);
+    const auto lines = testkit::log_lines();
+    ASSERT_EQ(lines.size(), before + 1);
+    EXPECT_EQ(lines.back(), r.text);
+    std::free(block);
+  }
 }
 
 // ---- stringlist --------------------------------------------------------------------

@@ -22,10 +22,6 @@
 #include "mapdata/mapfiles.h"
 #include "routing/navigation.h"
 
-// What the route search reads of the host: a background host, so that it does not
-// move the camera.
-uint8_t global_backgroundMode = 1;
-
 namespace {
 
 // The sample's local origin (Kizilay square) and the two ends, metres.
@@ -119,6 +115,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!folder || !*folder) folder = KARVON_FUZZ_SAMPLE_DIR;
   mapfiles::load_for_tests(folder);
   setGuidanceClock(fuzzClock);
+  global_backgroundMode = 1;  // a background host: the search does not move the camera
   computeRoute();
   const manifest& m = global_Manifest_NEW;
   if (!global_manifestCalculated_NEW || m.routeLine.used < 2) {

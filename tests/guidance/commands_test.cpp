@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/case_names.h"
 #include "tests/guidance/junction_fixture.h"
 
 using namespace guidetest;
@@ -50,11 +51,7 @@ std::vector<int32_t> commandsAtJunction(const junctioncase& c, const std::string
   return codes(seg(0).command);
 }
 
-std::string caseName(const char* text) {
-  std::string name;
-  for (const char* p = text; *p; p++) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  return name;
-}
+std::string caseName(const char* text) { return testkit::readable_name(text); }
 
 class JunctionCommand : public ::testing::TestWithParam<junctioncase> {};
 
@@ -148,7 +145,8 @@ class RoundaboutExit : public ::testing::TestWithParam<int32_t> {};
 
 TEST_P(RoundaboutExit, ExitNumberAndTheTurnAfterIt) { driveRoundabout(6, GetParam(), "ring"); }
 
-INSTANTIATE_TEST_SUITE_P(Roundabout, RoundaboutExit, ::testing::Values(1, 2, 3, 4, 5));
+INSTANTIATE_TEST_SUITE_P(Roundabout, RoundaboutExit, ::testing::Values(1, 2, 3, 4, 5),
+                         [](const ::testing::TestParamInfo<int32_t>& info) { return "exit_" + std::to_string(info.param); });
 
 // ---- manoeuvres close together -------------------------------------------------------
 

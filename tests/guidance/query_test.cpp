@@ -70,12 +70,19 @@ lroute makeL(const std::string& tag, double west = 1000, int32_t speedClass = 27
 }
 
 TEST(Query, WithoutARouteAnswersTheDefaultAndKeepsTheState) {
+  // Run after other tests in one process, a route and its state may be left over.
+  stopNavigation();
+  const int32_t closest = global_navstate_closest_line.used;
+  const int32_t current = global_navstate_current_alert.used;
+  const int32_t next = global_navstate_next_alert.used;
+  const float toTarget = global_navstate_distance_to_target;
+  const int32_t limit = global_navstate_current_speed_limit;
   EXPECT_EQ(query({kX0, kY0}, 50), kNothing);
-  EXPECT_EQ(global_navstate_closest_line.used, 0);
-  EXPECT_EQ(global_navstate_current_alert.used, 0);
-  EXPECT_EQ(global_navstate_next_alert.used, 0);
-  EXPECT_EQ(global_navstate_distance_to_target, 0.0f);
-  EXPECT_EQ(global_navstate_current_speed_limit, 0);
+  EXPECT_EQ(global_navstate_closest_line.used, closest);
+  EXPECT_EQ(global_navstate_current_alert.used, current);
+  EXPECT_EQ(global_navstate_next_alert.used, next);
+  EXPECT_EQ(global_navstate_distance_to_target, toTarget);
+  EXPECT_EQ(global_navstate_current_speed_limit, limit);
   EXPECT_EQ(global_last_min_distance_to_target, -1);
 }
 

@@ -70,6 +70,9 @@ TEST(SpatialiteTest, UnreadableDataFolderGivesOne) {
 
 TEST(SpatialiteTest, WithoutSpatialiteInitialisedTheMetadataStepFails) {
   testkit::capture_log();
+  // SpatiaLite registers itself for every later connection of the process; an earlier
+  // test run in the same process may have done so.
+  sqlite3_reset_auto_extension();
   setDataFolder(testkit::temp_dir("data"));
   EXPECT_EQ(spatialiteTest(), 0);
   EXPECT_TRUE(testkit::log_contains("InitSpatialMetadata() error: no such function: InitSpatialMetadata"));

@@ -147,11 +147,14 @@ public class AddressSearchTest {
         // A province that holds nothing of the sample.
         int empty = probe.provinceId == 34 ? 35 : 34;
         assertTrue(address.AutoCompleteRequest("a", true, true, false, 0f, 0f, true, empty, true).items.isEmpty());
-        // Ids outside the unit table mean no filter.
+        // Ids outside the unit table (below 0, at its end and past it) name no unit:
+        // nothing passes their filter, while the search without the filter finds all.
         int units = AddressTestKit.unitCount(sample);
         for (int outside : new int[] {units, units + 1000, -1, Integer.MIN_VALUE}) {
             AddressSearchResult r = address.AutoCompleteRequest("a", true, true, false, 0f, 0f, true, outside, true);
-            assertEquals("id " + outside, AddressTestKit.keys(all), AddressTestKit.keys(r));
+            assertTrue("id " + outside, r.items.isEmpty());
+            AddressSearchResult unfiltered = address.AutoCompleteRequest("a", true, true, false, 0f, 0f, false, outside, true);
+            assertEquals("id " + outside, AddressTestKit.keys(all), AddressTestKit.keys(unfiltered));
         }
     }
 

@@ -20,7 +20,11 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.HashMap;
+import java.util.HashSet;
 import java.util.List;
+import java.util.Map;
+import java.util.Set;
 import org.junit.BeforeClass;
 import org.junit.FixMethodOrder;
 import org.junit.Test;
@@ -264,39 +268,63 @@ public class HostileInputTest {
         for (int id : ODD_INTS) {
             AddressSearchResult r = address.AutoCompleteRequest("atat\u00FCrk", true, true, true, TOWN_LON, TOWN_LAT, true, id, false);
             assertWellFormed("filter " + id, r);
-            // An id outside the unit table is no filter.
-            assertFalse("filter " + id, r.items.isEmpty());
+            // An id outside the unit table names no unit: nothing lies in it.
+            assertTrue("filter " + id, r.items.isEmpty());
             // Without the filter flag the id is not looked at.
             assertWellFormed("id " + id, address.AutoCompleteRequest("sokak", true, true, false, 0f, 0f, false, id, true));
         }
         assertEquals(ODD_INTS.length,
-                     KarvonTestKit.count(newLines(before), "Address filter id -?\\d+ is outside the unit table; searching without filter"));
+                     KarvonTestKit.count(newLines(before), "Address filter id -?\\d+ is outside the unit table; no record passes"));
         // No layer asked for: nothing.
         assertTrue(address.AutoCompleteRequest("atat\u00FCrk", false, false, true, Float.NaN, Float.NaN, true,
                                                Integer.MIN_VALUE, true).items.isEmpty());
     }
 
+    /** "road|city|town|village" of every road of the sample, its unit names read through LoadOrderItem. */
+    private static Set<String> roadAddresses() throws Exception {
+        AddressTestKit.OrderRecorder orders = new AddressTestKit.OrderRecorder();
+        Karvon.setListener(orders);
+        Map<Integer, AddressTestKit.OrderRecorder.Item> units = new HashMap<>();
+        int count = AddressTestKit.unitCount(sample);
+        for (int id = 0; id < count; id++) {
+            if (Karvon.LoadOrderItem(id) == 1) units.put(id, orders.last());
+        }
+        Karvon.setListener(null);
+        Set<String> out = new HashSet<>();
+        for (AddressTestKit.RoadRecord r : AddressTestKit.roadRecords(sample)) {
+            Network n = karvon.GetNetwork(r.position);
+            AddressTestKit.OrderRecorder.Item village = units.get(n.unitId);
+            AddressTestKit.OrderRecorder.Item town = units.get(village.parent);
+            AddressTestKit.OrderRecorder.Item city = units.get(town.parent);
+            out.add(n.name + "|" + city.name + "|" + town.name + "|" + village.name);
+        }
+        return out;
+    }
+
     @Test
-    public void d_reverseGeocodeOfOddPlacesGivesEmptyNames() throws Exception {
+    public void d_reverseGeocodeOfOddPlacesNamesTheNearestRoad() throws Exception {
+        Set<String> roads = roadAddresses();
         int before = log().size();
+        List<float[]> places = new ArrayList<>(Arrays.asList(FAR_AWAY));
+        // The converter makes these places thousands of kilometres from any road.
         for (float v : new float[] {Float.NaN, Float.POSITIVE_INFINITY, Float.NEGATIVE_INFINITY, 91f, -91f}) {
-            assertEmptyAddress("lat " + v, address.ReverseGeocode(TOWN_LON, v));
-            assertEmptyAddress("lon " + v + " lat " + v, address.ReverseGeocode(v, v));
+            places.add(new float[] {TOWN_LON, v});
+            places.add(new float[] {v, v});
         }
-        // The converter makes them places thousands of kilometres from any road.
-        assertEquals(10, KarvonTestKit.count(newLines(before), "closestNetworkFeature: no road near .*"));
-        // Any finite place lies nearest to some road of the province: names, never a crash.
-        for (float v : ODD_FLOATS) {
-            Address a = address.ReverseGeocode(v, TOWN_LAT);
-            assertNotNull("lon " + v, a);
-            assertNotNull(a.city);
-            assertNotNull(a.road);
-        }
-        for (float[] p : FAR_AWAY) {
+        // Any finite place lies nearest to some road of the province.
+        for (float v : ODD_FLOATS) places.add(new float[] {v, TOWN_LAT});
+        for (float[] p : places) {
+            String what = "lon " + p[0] + " lat " + p[1];
             Address a = address.ReverseGeocode(p[0], p[1]);
-            assertNotNull(a);
-            assertNotNull(a.city);
+            assertNotNull(what, a);
+            assertFalse(what, a.city.isEmpty());
+            assertFalse(what, a.town.isEmpty());
+            assertFalse(what, a.village.isEmpty());
+            assertTrue(what + ": " + a.road + " in " + a.village + ", " + a.town + ", " + a.city,
+                       roads.contains(a.road + "|" + a.city + "|" + a.town + "|" + a.village));
         }
+        // However far the place, the nearest road names it.
+        assertEquals(0, KarvonTestKit.count(newLines(before), "closestNetworkFeature: no road near .*"));
     }
 
     @Test
@@ -347,21 +375,16 @@ public class HostileInputTest {
     }
 
     @Test
-    public void f_routesBetweenOddPlacesGiveNoRoute() throws Exception {
+    public void f_routesBetweenOddPlacesGiveARouteOnTheMapOrNone() throws Exception {
         nav.Stop();
-        int before = log().size();
+        // The converter makes these places far outside the province (the equator, the
+        // edge of the square world); like any far place they snap to the nearest road.
         for (float v : new float[] {Float.NaN, Float.POSITIVE_INFINITY, Float.NEGATIVE_INFINITY, 91f}) {
-            assertArrayEquals("start lat " + v, new float[0],
-                              nav.StartAndGetResult(TOWN_LON, v, ORAN_LON, ORAN_LAT, true, false, false), 0f);
-            assertArrayEquals("target lat " + v, new float[0],
-                              nav.StartAndGetResult(TOWN_LON, TOWN_LAT, ORAN_LON, v, false, true, true), 0f);
-            assertArrayEquals("both " + v, new float[0], nav.StartAndGetResult(v, v, v, v, true, true, false), 0f);
-            assertEquals(0f, nav.GetNavStateTotalLengthOfRoute(), 0f);
+            checkRouteOrNone(nav.StartAndGetResult(TOWN_LON, v, ORAN_LON, ORAN_LAT, true, false, false));
+            checkRouteOrNone(nav.StartAndGetResult(TOWN_LON, TOWN_LAT, ORAN_LON, v, false, true, true));
+            checkRouteOrNone(nav.StartAndGetResult(v, v, v, v, true, true, false));
             pollState();
         }
-        // Each refused: an end without a province, or no road near either end.
-        assertEquals(12, KarvonTestKit.count(newLines(before),
-                                             "Iller Arasi Navigasyon Bu Versiyonda Desteklenmemektedir|no road for the route start"));
 
         // Far from the province on both ends or on one: no route, or a route on the map.
         for (float[] p : FAR_AWAY) {

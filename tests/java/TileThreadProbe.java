@@ -25,4 +25,9 @@ final class TileThreadProbe {
     static native void lock(boolean renderLock);
 
     static native void unlock(boolean renderLock);
+
+    /** Hands a block request to the engine's tile reader thread. */
+    static native void requestTiles(int x0, int y0, int zoom, int cols, int rows);
+
+    static native boolean tileReaderIdle();
 }

@@ -360,6 +360,33 @@ TEST(Density, MeanOfTheCellsOfABox) {
   EXPECT_EQ(readDensity(602 * 5000.0f, 900 * 5000.0f, 600 * 5000.0f, 900 * 5000.0f), 0);
 }
 
+// The upper indices are clamped to W and H, and the row stride is W: column W is the
+// stored cell r x W + W, the first of the next row, wherever it exists.
+TEST(Density, ColumnWIsReadWhereItIsStored) {
+  // 4 x 3 cells valued 1 to 12, stride W = 4.
+  densitygrid g(600, 900, 604, 903, 4, 3);
+  struct row {
+    const char* what;
+    float minx, miny, maxx, maxy;  // cell units
+    int32_t mean;
+  } rows[] = {
+      {"row 0, columns 3 and W", 603, 900, 610, 900, (4 + 5) / 2},
+      {"row 1, columns 2 to W", 602, 901, 700, 901, (7 + 8 + 9) / 3},
+      {"rows 0 and 1, column W only", 604, 900, 650, 901, (5 + 9) / 2},
+      {"last row: column W is not stored", 603, 902, 610, 902, (12 + 0) / 2},
+      {"row H is not stored", 600, 902, 600, 950, (9 + 0) / 2},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(readDensity(r.minx * 5000.0f + 10, r.miny * 5000.0f + 10, r.maxx * 5000.0f + 10,
+                          r.maxy * 5000.0f + 10),
+              r.mean)
+        << r.what;
+  }
+  // A stride of 0 reads the one column in every row.
+  densitygrid flat(600, 900, 600, 903, 1, 3);
+  EXPECT_EQ(readDensity(600 * 5000.0f, 900 * 5000.0f, 610 * 5000.0f, 903 * 5000.0f), 1);
+}
+
 TEST(Density, ReadsStayInsideTheStoredCells) {
   // The bounds claim a far larger grid than the two stored cells: only stored cells
   // are read, the rest count as 0.

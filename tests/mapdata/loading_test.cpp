@@ -1,10 +1,15 @@
 // Start-up loading over a hand-made data folder: a complete one, one without the
 // optional "building2", and a damaged one (a file missing, one truncated, sections
 // pointing past their file, bad depths).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <map>
 #include <string>
 
@@ -376,6 +381,36 @@ TEST(Loading, DamagedFolderStartsAndRefuses) {
   EXPECT_EQ(densityMap, nullptr);
   EXPECT_EQ(readDensity(0, 0, 1, 1), 0);
   EXPECT_EQ(points(readGeometry_v2(1 << 20)), 0u);
+}
+
+// A FIFO in place of a map file would hold a plain open until something writes to it.
+TEST(Loading, MapFilesThatAreNotRegularFilesAreRefusedWithoutBlocking) {
+  testkit::capture_log();
+  auto files = folderFiles();
+  files.erase("network");
+  files.erase("building2");
+  const std::string dir = writeFolder("fifo", files);
+  for (const char* name : {"network", "building2"}) ASSERT_EQ(mkfifo((dir + name).c_str(), 0600), 0) << name;
+
+  auto loading = std::async(std::launch::async, [&] { mapfiles::load_for_tests(dir.c_str()); });
+  if (loading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    // Give every blocked open a writer, so that the test ends.
+    do {
+      for (const char* name : {"network", "building2"}) {
+        const int w = open((dir + name).c_str(), O_WRONLY | O_NONBLOCK);
+        if (w >= 0) close(w);
+      }
+    } while (loading.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
+    FAIL() << "loading blocked on a FIFO";
+  }
+  EXPECT_TRUE(testkit::log_contains("network is not a regular file; not loaded"));
+  EXPECT_FALSE(testkit::log_contains("Network loaded"));
+  EXPECT_TRUE(testkit::log_contains("Building not loaded"));
+  EXPECT_EQ(global_is_building_file_exists, 0);
+  for (const treedescriptor& t : network) EXPECT_EQ(query(t), std::vector<int32_t>{});
+  EXPECT_EQ(points(readGeometry_v2(0)), 0u);
+  EXPECT_EQ(query(poi), std::vector<int32_t>{0});  // the rest loads
+  EXPECT_GT(numberOfOrderItem, 0);
 }
 
 TEST(Loading, EmptyDataFolder) {

@@ -102,6 +102,45 @@ TEST(ReverseGeocode, UnitNamesAndRoadName) {
   freeAddress(&y);
 }
 
+// Far outside the province the square keeps doubling until it meets a road; however far
+// that road lies (999,999 m and more), it names the place.
+TEST(ReverseGeocode, FarFromEveryRoadStillNamesTheNearestRoad) {
+  graph g;
+  const int32_t a = g.node(0, 0), b = g.node(400, 0), c = g.node(0, 1000), d = g.node(400, 1000);
+  const int32_t south = g.road(a, b, 3);
+  g.r(south).name = "ATAT\xDCRK BULVARI";
+  g.r(south).unit = routefix::VILLAGE_A2;
+  const int32_t north = g.road(c, d, 5);
+  g.r(north).name = "ORAN CADDES\xDD";
+  g.r(north).unit = routefix::VILLAGE_B;
+  g.load("far");
+
+  struct row {
+    const char* name;
+    point p;
+    int32_t road;
+    const char* city;
+    const char* roadName;
+  } rows[] = {
+      {"999,999 m west (whole metres)", at(-999999.5, 0), south, "ANKARA", "ATAT\xDCRK BULVARI"},
+      {"a million metres south", at(200, -1000000), south, "ANKARA", "ATAT\xDCRK BULVARI"},
+      {"3,000 km north", at(200, 3000000), north, "KIRIKKALE", "ORAN CADDES\xDD"},
+      // Beyond 9,999,999 m the distance to a road's line is held at that value, so
+      // every road measures the same and the first one measured (the lower tree) wins.
+      {"the other side of the world", point{-20000000.0f, -20000000.0f}, south, "ANKARA", "ATAT\xDCRK BULVARI"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    int32_t layer = -7;
+    EXPECT_EQ(closestNetworkFeature(r.p.x, r.p.y, 7, &layer, 0), g.position(r.road));
+    EXPECT_EQ(closestNetworkFeature(r.p.x, r.p.y, 7, &layer, 1), g.position(r.road));
+    address x = reverseGeocode(r.p.x, r.p.y);
+    EXPECT_EQ(text(x.city), r.city);
+    EXPECT_EQ(text(x.road), r.roadName);
+    freeAddress(&x);
+  }
+}
+
 TEST(ReverseGeocode, NoRoadGivesAnEmptyAddress) {
   graph g;
   g.node(0, 0);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/str.h"
+#include "tests/common/case_names.h"
 #include "search/fold.h"
 
 namespace {
@@ -57,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         querycase{"\xC3", "\xC3"},                                       // truncated sequence
         querycase{"\xC3\x90", "\xC3\x90"},                               // Ð: not in 1254
         querycase{"\xE4\xB8\xAD", "\xE4\xB8\xAD"},                       // CJK: kept
-        querycase{"", ""}));
+        querycase{"", ""}),
+    [](const ::testing::TestParamInfo<querycase>& info) { return testkit::readable_name(info.param.query); });
 
 TEST(Fold, QueryFoldMatchesNameFold) {
   // The four spellings of the same district and the name as stored all fold alike.
@@ -97,7 +99,10 @@ INSTANTIATE_TEST_SUITE_P(Table, Compare,
                                            comparecase{"ab", "abc", -1},  // a prefix first
                                            comparecase{"b", "abc", 1},
                                            comparecase{"\xE7", "z", 1},   // unsigned bytes
-                                           comparecase{"", "a", -1}));
+                                           comparecase{"", "a", -1}),
+                         [](const ::testing::TestParamInfo<comparecase>& info) {
+                           return testkit::readable_name(info.param.a) + "_vs_" + testkit::readable_name(info.param.b);
+                         });
 
 struct containscase {
   const char* haystack;
@@ -125,7 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
                       containscase{"ab", "abc", -1},                 // needle longer
                       containscase{"abc", "", -1},                   // empty needle
                       containscase{"", "", -1},
-                      containscase{"abc", "x", -1}));
+                      containscase{"abc", "x", -1}),
+    [](const ::testing::TestParamInfo<containscase>& info) {
+      return testkit::readable_name(info.param.needle) + "_in_" + testkit::readable_name(info.param.haystack);
+    });
 
 TEST(Fold, NullTextsAreEmpty) {
   string none = {nullptr, 1, 0};

@@ -197,4 +197,73 @@ TEST(SampleProvince, SeveralWordsFiltersAndNoDuplicates) {
   EXPECT_GE(checked, 5);
 }
 
+// The merge as it was before the words were required while collecting: each word's
+// list taken whole, then cut to the records whose name holds every word. Empty
+// (nothing to compare) when some word's list reached its cap.
+struct listed {
+  int32_t layer, position, matchPos;
+  bool operator==(const listed& o) const {
+    return layer == o.layer && position == o.position && matchPos == o.matchPos;
+  }
+};
+std::ostream& operator<<(std::ostream& os, const listed& l) {
+  return os << "(" << l.layer << ", " << l.position << ", " << l.matchPos << ")";
+}
+
+bool merged_without_requiring(const std::string& query, std::vector<listed>* out) {
+  std::vector<std::string> words;
+  std::istringstream in(query_words_1254(query));
+  for (std::string w; in >> w;)
+    if (w.size() >= 3 && std::find(words.begin(), words.end(), w) == words.end()) words.push_back(w);
+  intlist layers = layers_of({8, 1});
+  bool capped = false;
+  for (size_t j = 0; j < words.size() && !capped; j++) {
+    string q = text_of(words[j]);
+    addressresultlist hits = adressSearch(nullptr, q, layers, 0, 0);
+    std::free(q.text);
+    capped = hits.used >= kAddressResultCapacity;
+    for (int32_t h = 0; h < hits.used && out->size() < 511; h++) {
+      const addressresult& r = hits.array[h];
+      const std::string name = folded(std::string(r.name.text));
+      bool all = true;
+      for (const std::string& w : words) all = all && name.find(w) != std::string::npos;
+      bool seen = false;
+      for (const listed& l : *out) seen = seen || (l.layer == r.layer && l.position == r.position);
+      if (all && !(j > 0 && seen)) out->push_back({r.layer, r.position, r.matchPos});
+    }
+    _addressresultlist_free(&hits);
+  }
+  _intlist_free(&layers);
+  return !capped;
+}
+
+// Below the cap, requiring the words while collecting changes neither the results nor
+// their order (sort mode 2 keeps the merged order).
+TEST(SampleProvince, BelowTheCapTheMergedOrderIsUnchanged) {
+  ASSERT_TRUE(load_sample()) << "no sample province at " << kSample;
+  const std::vector<samplename> names = all_names();
+  int32_t compared = 0;
+  for (const samplename& n : names) {
+    std::vector<std::string> w;
+    std::istringstream in(n.name);
+    for (std::string t; in >> t;) w.push_back(t);
+    if (w.size() < 2) continue;
+    for (const std::string& q : {n.name, w[1] + " " + w[0], w[0] + " " + w[0].substr(0, 3)}) {
+      std::vector<listed> want;
+      if (!merged_without_requiring(q, &want)) continue;
+      intlist layers = layers_of({8, 1});
+      string text = text_of(q);
+      addressresultlist r = twoWordAddressSearch(text, layers, 0, 0, 2, 0, 0);
+      std::vector<listed> got;
+      for (int32_t i = 0; i < r.used; i++) got.push_back({r.array[i].layer, r.array[i].position, r.array[i].matchPos});
+      _addressresultlist_free(&r);
+      _intlist_free(&layers);
+      std::free(text.text);
+      EXPECT_EQ(got, want) << q;
+      compared++;
+    }
+  }
+  EXPECT_GE(compared, 50);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "mapdata/areas.h"
 #include "mapdata/roads.h"
+#include "tests/common/case_names.h"
 #include "tests/search/search_fixture.h"
 
 namespace {
@@ -30,6 +31,10 @@ hitset expected(const smallmap& m, const querycase& c) {
 }
 
 class QueryTable : public ::testing::TestWithParam<querycase> {};
+
+std::string queryName(const ::testing::TestParamInfo<querycase>& info) {
+  return testkit::readable_name(info.param.query);
+}
 
 TEST_P(QueryTable, FindsExactlyTheNamedRecords) {
   const smallmap m = load_small_map();
@@ -59,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         querycase{"\xC5\x9E" "ehitler", {kSehitler}, {}},
         querycase{"\xC5\x9F" "EH\xC4\xB0TLER", {kSehitler}, {}},
         querycase{"g\xC3\xBCl", {kGul}, {kGulEczanesi}},
-        querycase{"G\xC3\x9CL", {kGul}, {kGulEczanesi}}));
+        querycase{"G\xC3\x9CL", {kGul}, {kGulEczanesi}}),
+    queryName);
 
 INSTANTIATE_TEST_SUITE_P(
     Words, QueryTable,
@@ -92,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         querycase{"kay\xC4\xB1p", {}, {}},
         querycase{"xyz", {}, {}},
         querycase{"", {}, {}},
-        querycase{"   ", {}, {}}));
+        querycase{"   ", {}, {}}),
+    queryName);
 
 // ---- administrative filters ------------------------------------------------------------
 
@@ -104,6 +111,11 @@ struct filtercase {
 };
 
 class FilterTable : public ::testing::TestWithParam<filtercase> {};
+
+std::string filterName(const ::testing::TestParamInfo<filtercase>& info) {
+  auto number = [](int32_t v) { return v < 0 ? "minus_" + std::to_string(-static_cast<int64_t>(v)) : std::to_string(v); };
+  return "level_" + number(info.param.level) + "_unit_" + number(info.param.id);
+}
 
 TEST_P(FilterTable, ReturnsExactlyTheUnitsRecords) {
   const smallmap m = load_small_map();
@@ -122,7 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
                       filtercase{2, 102, {kAtaturk3}, {}},
                       filtercase{3, 1000, {kAtaturk1}, {}},
                       filtercase{3, 1002, {kAtaturk2}, {kAtaturkParki}},
-                      filtercase{3, 1003, {kAtaturk3}, {}}));
+                      filtercase{3, 1003, {kAtaturk3}, {}},
+                      filtercase{kFilterNoRecord, 0, {}, {}},
+                      filtercase{kFilterNoRecord, 1000, {}, {}}),
+    filterName);
 
 // ---- one word, results of one name ---------------------------------------------------------
 
@@ -388,6 +403,45 @@ TEST(Cap, SixHundredFiftyNamesGive511) {
   EXPECT_EQ(search("karanfil", 3, 1001).size(), 163u);
 }
 
+// A name typed in full finds that name although a sibling name with the same first word
+// (and one with the same last word) has more records than the cap: only records whose
+// name holds every word take room in a word's list.
+TEST(Cap, AFullNameIsFoundWhenSiblingNamesFillTheCap) {
+  mapwriter::mapinput in;
+  add_units(&in);
+  int32_t i = 0;
+  for (int32_t k = 0; k < 600; k++) in.roads.push_back(make_road("ATAT\xDCRK CADDES\xDD", 1000, i++));
+  for (int32_t k = 0; k < 600; k++) in.roads.push_back(make_road("\xD6ZG\xDCRL\xDCK BULVARI", 1000, i++));
+  const int32_t first = i;
+  for (int32_t k = 0; k < 5; k++) in.roads.push_back(make_road("\xD6ZG\xDCRL\xDCK CADDES\xDD", 1001 + k % 2, i++));
+  const mapwriter::result res = load_folder(in, "siblings");
+  hitset full, in1001;
+  for (int32_t k = first; k < first + 5; k++) {
+    full.insert({1, res.roadPositions[k][0]});
+    if ((k - first) % 2 == 0) in1001.insert({1, res.roadPositions[k][0]});
+  }
+  // Precondition: each word alone fills its list with a sibling's records.
+  intlist layers = layers_of({1});
+  for (const char* word : {"ozgurluk", "caddesi"}) {
+    string q = text_of(word);
+    addressresultlist one = adressSearch(nullptr, q, layers, 0, 0);
+    EXPECT_EQ(one.used, 512) << word;
+    _addressresultlist_free(&one);
+    std::free(q.text);
+  }
+  _intlist_free(&layers);
+
+  const std::string ozgurluk = "\xC3\x96zg\xC3\xBCrl\xC3\xBCk";  // UTF-8
+  EXPECT_EQ(search(ozgurluk + " caddesi"), full);
+  EXPECT_EQ(search("OZGURLUK CADDES\xC4\xB0"), full);
+  EXPECT_EQ(search("caddesi " + ozgurluk), full);
+  EXPECT_EQ(search(ozgurluk + " cad"), full);
+  EXPECT_EQ(search(ozgurluk + " caddesi", 3, 1001), in1001);
+  // The siblings themselves still fill the cap.
+  EXPECT_EQ(search(ozgurluk + " bulvar\xC4\xB1").size(), 511u);
+  EXPECT_EQ(search("atat\xC3\xBCrk caddesi").size(), 511u);
+}
+
 // ---- index edges -------------------------------------------------------------------------
 
 TEST(IndexEdges, EmptyIndexIsSkippedAndLastEntriesAreScanned) {
@@ -431,6 +485,7 @@ TEST(IndexEdges, EntryAccessorsAreBounded) {
 }
 
 TEST(IndexEdges, NothingLoadedFindsNothing) {
+  mapfiles::reset_for_tests();  // an earlier test of this process may have loaded a map
   EXPECT_TRUE(search("ataturk").empty());
   EXPECT_TRUE(search("a", 0, 0, true).empty());
 }

@@ -260,9 +260,10 @@ inline std::map<std::string, long long> printed_counts(const std::string& output
   return c;
 }
 
-// Runs mapgen with the arguments; returns its output (stdout and stderr) and exit status.
-inline std::string run_mapgen(const std::string& arguments, int* status) {
-  std::string cmd = std::string("'") + KARVON_MAPGEN + "' " + arguments + " 2>&1";
+// Runs mapgen with the arguments; returns its output (stdout, and stderr unless
+// withStderr is false) and exit status.
+inline std::string run_mapgen(const std::string& arguments, int* status, bool withStderr = true) {
+  std::string cmd = std::string("'") + KARVON_MAPGEN + "' " + arguments + (withStderr ? " 2>&1" : " 2>/dev/null");
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   if (!p) {

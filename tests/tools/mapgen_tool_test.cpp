@@ -139,13 +139,48 @@ TEST(MapgenGraph, RefusesOverlapsAndTooManyLinks) {
 
 // ---- the command line and its output ------------------------------------------------------
 
-TEST(MapgenTool, RefusesBadArgumentsWithUsage) {
-  for (const char* args : {"", "--blocks", "--blocks 0 x", "--blocks 601 x", "--blocks many x", "--seed -1 x", "--frob x", "a b"}) {
+TEST(MapgenTool, RefusesABadArgumentNamingItAndWhy) {
+  struct row {
+    const char* args;
+    const char* reason;
+  };
+  const row rows[] = {
+      {"", "mapgen: no output folder given"},
+      {"--no-tiles", "mapgen: no output folder given"},
+      {"--blocks", "mapgen: --blocks needs a number from 1 to 600"},
+      {"--blocks 0 x", "mapgen: --blocks 0: not a number from 1 to 600"},
+      {"--blocks 601 x", "mapgen: --blocks 601: not a number from 1 to 600"},
+      {"--blocks many x", "mapgen: --blocks many: not a number from 1 to 600"},
+      {"--blocks 12x x", "mapgen: --blocks 12x: not a number from 1 to 600"},
+      {"--blocks 99999999999999999999 x", "mapgen: --blocks 99999999999999999999: not a number from 1 to 600"},
+      {"--seed -1 x", "mapgen: --seed -1: not a number from 0 to 4611686018427387904"},
+      {"x --seed", "mapgen: --seed needs a number from 0 to 4611686018427387904"},
+      {"--frob x", "mapgen: unknown option --frob"},
+      {"a b", "mapgen: a second output folder b (the first is a)"},
+      {"''", "mapgen: an empty output folder name"},
+  };
+  for (const row& r : rows) {
     int status = 0;
-    std::string out = mgtest::run_mapgen(args, &status);
-    EXPECT_EQ(status, 2) << args;
-    EXPECT_NE(out.find("usage: mapgen"), std::string::npos) << args;
+    std::string out = mgtest::run_mapgen(r.args, &status);
+    EXPECT_EQ(status, 2) << r.args;
+    // The reason first, then the usage.
+    EXPECT_EQ(out.rfind(std::string(r.reason) + "\n", 0), 0u) << r.args << ":\n" << out;
+    EXPECT_NE(out.find("usage: mapgen"), std::string::npos) << r.args;
   }
+}
+
+TEST(MapgenTool, HelpPrintsTheUsageOnStandardOutputAndSucceeds) {
+  const std::string dir = testkit::temp_dir("help");
+  const std::vector<std::string> helps = {"--help", "-h", "--help " + dir + "/out", "--blocks 5 --help"};
+  for (const std::string& args : helps) {
+    int status = 0;
+    std::string out = mgtest::run_mapgen(args, &status, false);  // standard output only
+    EXPECT_EQ(status, 0) << args;
+    EXPECT_EQ(out.rfind("usage: mapgen", 0), 0u) << args << ":\n" << out;
+    EXPECT_NE(out.find("--no-tiles"), std::string::npos) << args;
+  }
+  EXPECT_FALSE(fs::exists(dir + "/out"));  // nothing generated
+  fs::remove_all(dir);
 }
 
 std::vector<std::string> content_files() {

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -304,6 +307,126 @@ TEST_F(Camera, PinchZoomAboutAScreenPointAndDragPan) {
   EXPECT_EQ(refreshes, 2);
 }
 
+TEST_F(Camera, DragPanRoundsEachPositionOnceAfterItsDoubleStep) {
+  // At heading 30 the step of (189, 26) pixels lands the y positions a hair above half a
+  // float step; rounding the step to float first would give 4851596 and 4851622.
+  changeCameraRotation(30);
+  setView(kLookX, kLookY, 3648504, 4851345);
+  moveCamera(189, 26);
+  const camerastate s = cameraSnapshot();
+  EXPECT_EQ(s.camera.y, 4851595.5f);
+  EXPECT_EQ(s.lookAtPosition.y, 4851621.5f);
+  EXPECT_EQ(s.camera.x, 3648181.0f);
+  EXPECT_EQ(s.lookAtPosition.x, 3648181.0f);
+}
+
+vector4 boxOf(const camerastate& s);
+
+// Gesture edits followed, under the same lock hold, by the box or by the height change.
+struct gestureEdit {
+  float tilt;             // new tilt, or keep when 0
+  float z;                // new eye height, or keep when 0
+  float moveX, moveY;     // shift of look-at point and camera
+  float turn;             // added to the heading
+};
+
+void applyGesture(camerastate* s, void* c) {
+  const gestureEdit* e = static_cast<const gestureEdit*>(c);
+  if (e->tilt != 0) s->cameraTilt = e->tilt;
+  if (e->z != 0) s->camera.z = e->z;
+  s->lookAtPosition.x += e->moveX, s->camera.x += e->moveX;
+  s->lookAtPosition.y += e->moveY, s->camera.y += e->moveY;
+  s->cameraRotation += e->turn;
+}
+
+TEST_F(Camera, GestureEditsFollowedByTheHeightChangeOrTheBox) {
+  changeCameraZoom(200);  // maxTilt 60
+  refreshes = 0;
+
+  // A tilt beyond the largest one is clamped and the camera placed before anyone sees it.
+  gestureEdit lean = {80, 0, 0, 0, 0};
+  editCameraThen(applyGesture, &lean, CAMERA_EDIT_ZOOM);
+  camerastate s = cameraSnapshot();
+  EXPECT_EQ(s.cameraTilt, 60);
+  EXPECT_NEAR(s.lookAtPosition.y - s.camera.y, 200 * std::sin(M_PI / 3), 0.5);
+  const vector4 b = boxOf(s);
+  EXPECT_EQ(std::memcmp(&b, &s.currentBox, sizeof b), 0) << "the box is the one of the new camera";
+  EXPECT_EQ(refreshes, 1);
+
+  // A two-finger gesture: new height, moved and turned look-at point; the camera stands
+  // behind the new look-at point against the new heading.
+  gestureEdit pinch = {0, 1500, 500, 0, 90};
+  editCameraThen(applyGesture, &pinch, CAMERA_EDIT_ZOOM);
+  s = cameraSnapshot();
+  EXPECT_EQ(s.cameraHeight, 1500);
+  EXPECT_EQ(s.cameraRotation, 90);
+  EXPECT_EQ(s.lookAtPosition.x, kLookX + 500);
+  EXPECT_NEAR(s.lookAtPosition.x - s.camera.x, 1500 * std::sin(to_radians(s.cameraTilt)), 0.5);
+  EXPECT_NEAR(s.camera.y, s.lookAtPosition.y, 0.5);
+  EXPECT_EQ(refreshes, 2);
+
+  // A drag: camera and look-at point moved, then only the box follows.
+  changeCameraRotation(0);
+  startCamera(1080, 1920);
+  refreshes = 0;
+  gestureEdit drag = {0, 0, 1000, -2000, 0};
+  editCameraThen(applyGesture, &drag, CAMERA_EDIT_BOX);
+  s = cameraSnapshot();
+  EXPECT_EQ(s.currentBox.minx, 3647808 + 1000);
+  EXPECT_EQ(s.currentBox.maxy, 4852489 - 2000);
+  EXPECT_EQ(s.cameraHeight, 750);
+  EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(Camera, GestureEditsLeavingNonFiniteValuesAreUndone) {
+  testkit::capture_log();
+  const camerastate before = cameraSnapshot();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  // A pinch whose fingers start and end on one point gives a height of 0 / 0.
+  gestureEdit bad[] = {{0, nan, 100, 0, 0}, {0, 0, inf, 0, 0}, {nan, 0, 0, 0, 0}, {0, 0, 0, 0, -inf}};
+  for (gestureEdit& e : bad) {
+    editCameraThen(applyGesture, &e, CAMERA_EDIT_ZOOM);
+    editCameraThen(applyGesture, &e, CAMERA_EDIT_BOX);
+    editCamera(applyGesture, &e);
+    EXPECT_TRUE(sameState(cameraSnapshot(), before));
+  }
+  gestureEdit fine = {0, 0, 10, 0, 0};
+  editCameraThen(applyGesture, &fine, 0);
+  EXPECT_TRUE(sameState(cameraSnapshot(), before)) << "an unknown follow-up runs nothing";
+  EXPECT_EQ(refreshes, 0);
+  EXPECT_TRUE(testkit::log_contains("editCameraThen: the edit left a camera value that is not a finite number; undone"));
+  EXPECT_TRUE(testkit::log_contains("editCamera: the edit left a camera value that is not a finite number; undone"));
+  EXPECT_TRUE(testkit::log_contains("editCameraThen: 0 is no follow-up; nothing done"));
+}
+
+// A drag converts screen points with the camera it is changing, inside its edit. The
+// edit runs on a second thread so that a conversion waiting for the camera lock fails
+// the test instead of hanging it.
+TEST_F(Camera, ScreenPointsConvertInsideAnEdit) {
+  auto result = std::make_shared<std::promise<vector3>>();
+  std::future<vector3> converted = result->get_future();
+  std::thread([result] {
+    editCameraThen(
+        [](camerastate* s, void* c) {
+          const float W = s->screenSize.width, H = s->screenSize.height;
+          const point centre = screenToWorldCoordinate(W / 2, H / 2, W, H, s->camera, s->lookAtPosition);
+          const vector3 corner = unproject({0, H, 0}, W, H, s->camera, s->lookAtPosition);
+          s->lookAtPosition.x += 100, s->camera.x += 100;
+          static_cast<std::promise<vector3>*>(c)->set_value({centre.x, centre.y, corner.z});
+        },
+        result.get(), CAMERA_EDIT_BOX);
+  }).detach();
+  ASSERT_EQ(converted.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the conversion waited";
+  const vector3 got = converted.get();
+  EXPECT_NEAR(got.x, kLookX, 0.5);
+  EXPECT_NEAR(got.y, kLookY, 0.5);
+  EXPECT_NEAR(got.z, 381.4, 0.1);
+  for (int i = 0; i < 2000 && refreshes == 0; i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(cameraSnapshot().lookAtPosition.x, kLookX + 100);
+  EXPECT_EQ(refreshes, 1);
+}
+
 TEST(CameraBeforeSetUp, ChangesUpdateTheStateWithoutBoxOrRefresh) {
   refreshes = 0;
   cameraViewRefresh = countRefresh;
@@ -400,7 +523,9 @@ void readingRefresh() {
 
 vector4 boxOf(const camerastate& s) {
   const float W = s.screenSize.width, H = s.screenSize.height;
-  const float yt = static_cast<float>(H * std::sin(static_cast<float>(s.cameraTilt * M_PI / 180)) * 0.5);
+  // The sine of the float angle in double, as the box takes it.
+  const double t = static_cast<float>(s.cameraTilt * M_PI / 180);
+  const float yt = static_cast<float>(H * std::sin(t) * 0.5);
   quad q;
   const float xs[] = {0, W, 0, W}, ys[] = {H, H, yt, yt};
   for (int k = 0; k < 4; k++) q.p[k] = screenToWorldCoordinate(xs[k], ys[k], W, H, s.camera, s.lookAtPosition);
@@ -433,6 +558,38 @@ TEST(CameraThreads, SnapshotsAreConsistentWhileAnotherThreadChangesTheCamera) {
   EXPECT_EQ(torn, 0) << "of " << reads << " snapshots";
   EXPECT_GT(reads, 0);
   EXPECT_EQ(refreshReads, 1 + 3 * kRounds);
+}
+
+// The gesture entries edit the camera on the host thread while frames read it: no
+// snapshot shows an edit without its clamp, its placement or its box.
+TEST(CameraThreads, GestureEditsAreSeenOnlyWithTheirConsequences) {
+  cameraViewRefresh = nullptr;
+  startCamera(1080, 1920);
+  changeCameraZoom(200);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 3000; i++) {
+      gestureEdit lean = {90, static_cast<float>(100 + (i * 37) % 3000), 0, 0, 3};
+      editCameraThen(applyGesture, &lean, CAMERA_EDIT_ZOOM);
+      gestureEdit drag = {0, 0, static_cast<float>(i % 7), -static_cast<float>(i % 5), 0};
+      editCameraThen(applyGesture, &drag, CAMERA_EDIT_BOX);
+    }
+    done = true;
+  });
+  int torn = 0, reads = 0;
+  while (!done) {
+    const camerastate s = cameraSnapshot();
+    reads++;
+    const vector4 b = boxOf(s);
+    const float ground = groundDistance(s);
+    const float expected = static_cast<float>(s.camera.z * std::sin(static_cast<float>(s.cameraTilt / 180 * M_PI)));
+    if (s.cameraTilt < 2 || s.cameraTilt > std::max(2.0f, s.maxTilt) || std::fabs(ground - expected) > 1.0f ||
+        b.minx != s.currentBox.minx || b.miny != s.currentBox.miny || b.maxx != s.currentBox.maxx ||
+        b.maxy != s.currentBox.maxy)
+      torn++;
+  }
+  writer.join();
+  EXPECT_EQ(torn, 0) << "of " << reads << " snapshots";
 }
 
 }  // namespace

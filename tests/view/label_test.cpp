@@ -12,6 +12,7 @@
 #include "tools/mapwriter/mapwriter.h"
 #include "view/atlas.h"
 #include "view/labels.h"
+#include "view/layer_setup.h"
 
 namespace {
 
@@ -67,11 +68,31 @@ TEST_F(CurvedLabel, GlyphIsCentredWithItsSideBearing) {
   _geometry_free(&g);
 }
 
+TEST_F(CurvedLabel, ScaleAppliesToTheMetricsAndTwiceToTheBearing) {
+  setGlyph('D', 10, 8, 12, 9);
+  geometry g = line({{0, 0}, {100, 0}});
+  label(g, "AD", 2, 3);
+  // Advances 19.6 and 14: T = 33.6, pos = 33.2. A: bearing (28 - 20) x 0.5 x 2 = 8,
+  // 20 x 24, drop 3 + (24 - 24). D at 52.8: bearing 4, 16 x 24, drop 3 + (24 - 18) = 9.
+  expectCorners(out, 0, {61.2f, 21, 61.2f, -3, 41.2f, -3, 41.2f, 21});
+  expectCorners(out, 4, {72.8f, 15, 72.8f, -9, 56.8f, -9, 56.8f, 15});
+  _geometry_free(&g);
+}
+
 TEST_F(CurvedLabel, RoadExactlyAsLongAsTheTextStartsAtItsFirstPoint) {
   meshtest::fillVertices(&out, 8);
   geometry shortRoad = line({{0, 0}, {6.9f, 0}});
   label(shortRoad, "B");
   EXPECT_EQ(out.vert.used, 16);  // 6.9 < T = 7: no label
+  // 9 x 0.7 is formed in double and rounded to float (6.3000002), not formed in float
+  // (6.2999997): a road of the shorter length gets no label.
+  setGlyph('E', 9, 9, 12, 12);
+  const float inFloat = 9.0f * 0.7f;
+  ASSERT_LT(inFloat, static_cast<float>(9.0 * 0.7));
+  geometry justShort = line({{0, 0}, {inFloat, 0}});
+  label(justShort, "E");
+  EXPECT_EQ(out.vert.used, 16);
+  _geometry_free(&justShort);
   geometry g = line({{0, 0}, {7, 0}});
   label(g, "B");
   expectCorners(out, 8, {10, 9, 10, -3, 0, -3, 0, 9});
@@ -180,6 +201,7 @@ class Labels : public CurvedLabel {
  protected:
   void SetUp() override {
     CurvedLabel::SetUp();
+    initializeGraphicLayers();
     testkit::capture_log();
     mapwriter::mapinput in;
     in.roads = {
@@ -199,11 +221,11 @@ class Labels : public CurvedLabel {
   // The rows whose roads got a label, from the bottom-left corners' y, and the size.
   std::multiset<int> labelledRows(float size) {
     std::multiset<int> rows;
-    for (int32_t q = 0; 8 * q < labelVertices.vert.used; q++) {
+    for (int32_t q = 0; 8 * q < layers_back()->labelVertices.vert.used; q++) {
       // Only each label's first glyph: glyphs of one label are 22.4 m apart or less.
-      const float x = labelVertices.vert.array[8 * q + 4];
-      const float y = labelVertices.vert.array[8 * q + 5];
-      if (q > 0 && labelVertices.vert.array[8 * q - 3] == y) continue;
+      const float x = layers_back()->labelVertices.vert.array[8 * q + 4];
+      const float y = layers_back()->labelVertices.vert.array[8 * q + 5];
+      if (q > 0 && layers_back()->labelVertices.vert.array[8 * q - 3] == y) continue;
       const float lineY = y + size;
       rows.insert(static_cast<int>((lineY - Y0) / 100));
       EXPECT_EQ(static_cast<int32_t>(lineY) % 100, 0) << "x " << x;
@@ -214,7 +236,7 @@ class Labels : public CurvedLabel {
 
 TEST_F(Labels, FarthestLabelBucketKeepsOneRoadPerKeyAndClass) {
   getLabels(X0 - 500, Y0 - 500, X0 + 700, Y0 + 1000, 5, 3.2f);
-  EXPECT_EQ(labelVertices.vert.used, 2 * 4 * 2 * 3);  // three labels of two glyphs
+  EXPECT_EQ(layers_back()->labelVertices.vert.used, 2 * 4 * 2 * 3);  // three labels of two glyphs
   EXPECT_EQ(labelledRows(5), (std::multiset<int>{0, 2, 4}));
 }
 
@@ -234,19 +256,19 @@ TEST_F(Labels, NearerBucketsLabelEveryNamedRoadUpToTheirClass) {
   for (const row& r : rows) {
     getLabels(X0 - 500, Y0 - 500, X0 + 700, Y0 + 1000, r.maxLevel, r.scale);
     EXPECT_EQ(labelledRows(r.size), r.rows) << r.maxLevel << " " << r.scale;
-    EXPECT_EQ(labelVertices.indices.used * 4, labelVertices.vert.used * 3);
+    EXPECT_EQ(layers_back()->labelVertices.indices.used * 4, layers_back()->labelVertices.vert.used * 3);
   }
 }
 
 TEST_F(Labels, BufferIsEmptiedFirstAndOutsideRoadsAreNotLabelled) {
   getLabels(X0 - 500, Y0 - 500, X0 + 700, Y0 + 1000, 7, 1.0f);
-  const int32_t all = labelVertices.vert.used;
+  const int32_t all = layers_back()->labelVertices.vert.used;
   getLabels(X0 - 500, Y0 - 500, X0 + 700, Y0 + 1000, 7, 1.0f);
-  EXPECT_EQ(labelVertices.vert.used, all);
+  EXPECT_EQ(layers_back()->labelVertices.vert.used, all);
   getLabels(X0 + 5000, Y0 + 5000, X0 + 6000, Y0 + 6000, 7, 1.0f);
-  EXPECT_EQ(labelVertices.vert.used, 0);
+  EXPECT_EQ(layers_back()->labelVertices.vert.used, 0);
   getLabels(X0 - 500, Y0 - 500, X0 + 700, Y0 + 1000, 8, 1.0f);
-  EXPECT_EQ(labelVertices.vert.used, 0);
+  EXPECT_EQ(layers_back()->labelVertices.vert.used, 0);
   EXPECT_TRUE(testkit::log_contains("getLabels: no road class 8"));
 }
 

@@ -115,6 +115,16 @@ TEST_F(LineMesh, OffsetComesFromWholeMetreDifferences) {
   EXPECT_EQ(floats(lines), (std::vector<float>{2, 0, 2.4f, 10, -1.6f, 10, 2, 0, -2, 0, -1.6f, 10}));
 }
 
+TEST_F(LineMesh, OffsetIsDividedAndAddedInDouble) {
+  // (1, 1)-(2, 2), w = 3: A = B = 3 / sqrt(2), kept in double until each corner is
+  // stored. Rounding the offset to float first gives y -1.12132025 for the first
+  // corner; forming it all in float gives x 3.12132049.
+  _mapgl_singleCappedLineToTriangle(&lines, 1, 1, 2, 2, &caps, 3, 100);
+  EXPECT_EQ(floats(lines), (std::vector<float>{3.12132025f, -1.12132037f, 4.12132025f, -0.121320345f,
+                                               -0.121320345f, 4.12132025f, 3.12132025f, -1.12132037f,
+                                               -1.12132037f, 3.12132025f, -0.121320345f, 4.12132025f}));
+}
+
 TEST_F(LineMesh, LongSegmentKeepsItsNormal) {
   // 60 km: the squared whole-metre length passes 32 bits.
   _mapgl_singleCappedLineToTriangle(&lines, 3000000, 4500000, 3060000, 4500000, &caps, 5, 100);
@@ -296,6 +306,32 @@ TEST_F(LineMesh, ThinLinesBoxesSquaresAndHeatCells) {
   _ushortlist_free(&idx);
   _geometry_free(&g);
   _geometry_free(&one);
+}
+
+TEST(HeatCells, CellThatWouldPassIndex65535IsLeftOut) {
+  floatlist positions, colours;
+  ushortlist idx;
+  _floatlist_new(&positions);
+  _floatlist_new(&colours);
+  _ushortlist_new(&idx);
+  for (int32_t before : {65532, 65533}) {
+    _floatlist_clr(&positions);
+    _ushortlist_clr(&idx);
+    _floatlist_clr(&colours);
+    _floatlist_expand(&positions, 2 * before);
+    for (int32_t i = 0; i < 2 * before; i++) _floatlist_add_unsafe(&positions, 0);
+    _mapgl_generateHeatMapVertices(0, 1, 2, 3, vector4f{1, 1, 1, 1}, &positions, &idx, &colours);
+    if (before == 65532) {
+      EXPECT_EQ(indices(idx), (std::vector<int>{65532, 65534, 65535, 65532, 65533, 65534}));
+      EXPECT_EQ(colours.used, 16);
+    } else {
+      EXPECT_EQ(positions.used, 2 * before);
+      EXPECT_EQ(idx.used + colours.used, 0);
+    }
+  }
+  _floatlist_free(&positions);
+  _floatlist_free(&colours);
+  _ushortlist_free(&idx);
 }
 
 TEST(DirectionTest, EastToWestNeedsOneWholeMetre) {

@@ -114,6 +114,40 @@ TEST(Triangulate, LargeOutlineNeedsNoStackArray) {
   EXPECT_EQ(t.triangles.size(), 6u * 2 * h);
 }
 
+TEST(Triangulate, PointInTriangleMultipliesInDouble) {
+  // (4234, 4341) lies just right of the edge (0, 0)-(8191, 8398): the exact cross term
+  // is -1, while products rounded to float cancel to 0 and would count it inside.
+  EXPECT_EQ(t_inTriangle(0, 0, 8191, 8398, -8000, 16000, 4234, 4341), 0);
+  EXPECT_EQ(t_inTriangle(0, 0, 8191, 8398, -8000, 16000, 4233, 4341), 1);
+}
+
+TEST(Triangulate, EarTestCrossIsFormedInFloat) {
+  // The same corner: its exact cross product is -1 (reflex), but formed in float it is
+  // 0, and the zero tolerance lets it pass as an ear.
+  geometry g = line({{0, 0}, {8191, 8398}, {4234, 4341}});
+  const int32_t V[3] = {0, 1, 2};
+  EXPECT_EQ(t_snip(&g, 0, 1, 2, 3, V), 1);
+  // A plainly reflex corner is refused.
+  geometry r = line({{0, 0}, {10, 10}, {10, 0}});
+  EXPECT_EQ(t_snip(&r, 0, 1, 2, 3, V), 0);
+  _geometry_free(&r);
+  _geometry_free(&g);
+}
+
+TEST(Triangulate, HugeOutlineFailsWithoutExhaustingTheStack) {
+  // Four million copies of one point: every ear test fails at its first other vertex,
+  // so the walk gives up after 2n cheap tries. Its vertex order (16 MB) would not fit
+  // a thread's stack.
+  geometry g;
+  _geometry_new(&g);
+  const int32_t n = 4000000;
+  _geometry_expand(&g, n);
+  for (int32_t i = 0; i < n; i++) _geometry_add_unsafe(&g, 5, 5);
+  Triangulated t = triangulate(g);
+  EXPECT_EQ(t.result, 0);
+  EXPECT_TRUE(t.triangles.empty());
+}
+
 TEST(Triangulate, AreaAndPointInTriangle) {
   geometry g = line({{0, 0}, {4, 0}, {4, 3}, {0, 0}});
   EXPECT_DOUBLE_EQ(t_area(&g), 6);

@@ -2,11 +2,13 @@
 //
 //   mapgen [--seed S] [--no-tiles] OUT_DIR            the sample province
 //   mapgen --blocks N [--seed S] [--no-tiles] OUT_DIR  a province of N x N city blocks
+//   mapgen --help                                      the usage
 //
 // The folder gets the fourteen map files, "k.tc" and "o11.fc" with their images
 // "k.png" and "o11.png", the raster tiles under "tile/", "summary.txt" (the summary
 // printed at the end) and, for the sample, "notes.txt" (where its features are).
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,49 +25,78 @@
 
 namespace {
 
+constexpr long long kMaxSeed = 1ll << 62;
+
 struct args {
   int blocks = 0;
   uint64_t seed = 1;
   bool tiles = true;
+  bool help = false;
   std::string out;
 };
 
-void usage() {
-  std::fprintf(stderr,
+void usage(FILE* to) {
+  std::fprintf(to,
                "usage: mapgen [--blocks N] [--seed S] [--no-tiles] OUT_DIR\n"
                "  without --blocks: the sample province (Ankara and Kirikkale)\n"
-               "  --blocks N: a province of N x N city blocks (1..600)\n");
+               "  --blocks N: a province of N x N city blocks (1..600)\n"
+               "  --seed S: the random seed (0..%lld, default 1)\n"
+               "  --no-tiles: no raster tiles under OUT_DIR/tile (the slowest part)\n"
+               "  --help: this text\n",
+               kMaxSeed);
 }
 
-bool parse(int argc, char** argv, args* a) {
+// Fills *a from the command line; on a bad argument returns false with *error naming it
+// and saying why.
+bool parse(int argc, char** argv, args* a, std::string* error) {
   for (int i = 1; i < argc; ++i) {
-    std::string s = argv[i];
+    const std::string s = argv[i];
     auto number = [&](long long lo, long long hi, long long* v) {
-      if (i + 1 >= argc) return false;
+      if (i + 1 >= argc) {
+        *error = s + " needs a number from " + std::to_string(lo) + " to " + std::to_string(hi);
+        return false;
+      }
+      const char* text = argv[++i];
       char* end = nullptr;
-      long long x = std::strtoll(argv[++i], &end, 10);
-      if (!end || *end || x < lo || x > hi) return false;
+      errno = 0;
+      long long x = std::strtoll(text, &end, 10);
+      if (end == text || *end || errno == ERANGE || x < lo || x > hi) {
+        *error = s + " " + text + ": not a number from " + std::to_string(lo) + " to " + std::to_string(hi);
+        return false;
+      }
       *v = x;
       return true;
     };
     long long v = 0;
-    if (s == "--blocks") {
+    if (s == "--help" || s == "-h") {
+      a->help = true;
+      return true;
+    } else if (s == "--blocks") {
       if (!number(1, 600, &v)) return false;
       a->blocks = static_cast<int>(v);
     } else if (s == "--seed") {
-      if (!number(0, (1ll << 62), &v)) return false;
+      if (!number(0, kMaxSeed, &v)) return false;
       a->seed = static_cast<uint64_t>(v);
     } else if (s == "--no-tiles") {
       a->tiles = false;
     } else if (!s.empty() && s[0] == '-') {
+      *error = "unknown option " + s;
+      return false;
+    } else if (s.empty()) {
+      *error = "an empty output folder name";
       return false;
     } else if (a->out.empty()) {
       a->out = s;
     } else {
+      *error = "a second output folder " + s + " (the first is " + a->out + ")";
       return false;
     }
   }
-  return !a->out.empty();
+  if (a->out.empty()) {
+    *error = "no output folder given";
+    return false;
+  }
+  return true;
 }
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
@@ -76,9 +107,15 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 
 int main(int argc, char** argv) {
   args a;
-  if (!parse(argc, argv, &a)) {
-    usage();
+  std::string bad;
+  if (!parse(argc, argv, &a, &bad)) {
+    std::fprintf(stderr, "mapgen: %s\n", bad.c_str());
+    usage(stderr);
     return 2;
+  }
+  if (a.help) {
+    usage(stdout);
+    return 0;
   }
   auto t0 = std::chrono::steady_clock::now();
   std::error_code ec;

@@ -1,0 +1,95 @@
+import com.pelistrom.duvaruveriduzivava.Karvon;
+import com.pelistrom.duvaruveriduzivava.MapState;
+import hostkit.OffscreenSurface;
+import java.awt.image.BufferedImage;
+import java.io.IOException;
+import java.nio.file.Path;
+import java.util.Locale;
+import java.util.function.Consumer;
+import javax.imageio.ImageIO;
+
+/**
+ * The map at several zoom buckets, tilted and turned, with tiles on and off and with
+ * flat buildings: each view is set through the camera and settings entry points, the
+ * tile reader is given time to load its block, and the frame is read back into a PNG.
+ */
+final class MapDemo {
+    /** What a view does to the camera and settings before it is drawn. */
+    private interface Setting {
+        void apply(Karvon k);
+    }
+
+    private record View(String name, String what, Setting setting) {}
+
+    private static final View[] VIEWS = {
+        new View("street", "street level, 140 m: buildings in 3D, points of interest, road names",
+                 k -> k.MapZoom(140)),
+        new View("street_flat", "the same with flat buildings", k -> k.DrawBuilding2D(true)),
+        new View("town", "town, 750 m (the start height): every road class, names, land use",
+                 k -> { k.DrawBuilding2D(false); k.MapZoom(750); }),
+        new View("town_tilted", "tilted and turned 30 degrees", k -> { k.Tilt(-400); k.MapRotate(30); }),
+        new View("town_no_tiles", "tiles off", k -> { k.MapRotate(0); k.Tilt(400); k.DisableTile(); }),
+        new View("district", "district, 3000 m", k -> { k.EnableTile(); k.MapZoom(3000); }),
+        new View("city", "city, 12000 m: simplified roads", k -> k.MapZoom(12000)),
+        new View("country", "country, 120000 m: the widest view, cached at start-up", k -> k.MapZoom(120000)),
+    };
+
+    private MapDemo() {}
+
+    /** Draws every view; a view that holds one colour is reported to `oneColour`. */
+    static void run(Karvon karvon, Path out, Consumer<String> section, Consumer<String> line,
+                    Consumer<Path> written, Consumer<String> oneColour) throws IOException {
+        section.accept("Map views: camera and settings through the entry points, frames read back");
+        for (View v : VIEWS) {
+            v.setting.apply(karvon);
+            waitForTiles(karvon);
+            karvon.OpenGLUpdate();
+            String name = "map_" + v.name + ".png";
+            Path png = out.resolve(name);
+            if (!OffscreenSurface.writePng(png.toString())) {
+                line.accept(v.name + ": could not be read back: " + OffscreenSurface.lastError());
+                oneColour.accept(v.name + " could not be read back");
+                continue;
+            }
+            written.accept(png);
+            BufferedImage image = ImageIO.read(png.toFile());
+            MapState s = karvon.GetMapState();
+            String camera = s == null ? "no map state"
+                    : String.format(Locale.ROOT, "look-at %.5f, %.5f, height %.0f m, rotation %.0f, tilt %.1f",
+                                    s.lookAtLon, s.lookAtLat, s.height, s.rotation, s.tilt);
+            int colours = distinctColours(image);
+            line.accept(String.format(Locale.ROOT, "%-14s %s -> %s (%d colours; %s)", v.name, v.what, name, colours,
+                                      camera));
+            if (colours <= 1) oneColour.accept(v.name + " (" + name + ") holds one colour: the map was not drawn");
+        }
+    }
+
+    /** The tile reader asks for a frame after each tile; waits until it has been quiet a while. */
+    private static void waitForTiles(Karvon karvon) {
+        karvon.ForceOpenGLToDraw();
+        long deadline = System.nanoTime() + 8_000_000_000L;
+        int last = Karvon.redrawRequests();
+        long quietSince = System.nanoTime();
+        while (System.nanoTime() < deadline) {
+            try {
+                Thread.sleep(25);
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+                return;
+            }
+            int now = Karvon.redrawRequests();
+            if (now != last) {
+                last = now;
+                quietSince = System.nanoTime();
+            } else if (System.nanoTime() - quietSince > 400_000_000L) {
+                return;
+            }
+        }
+    }
+
+    private static int distinctColours(BufferedImage image) {
+        int w = image.getWidth(), h = image.getHeight();
+        int[] argb = image.getRGB(0, 0, w, h, null, 0, w);
+        return (int) java.util.Arrays.stream(argb).distinct().limit(100000).count();
+    }
+}

@@ -1,0 +1,304 @@
+#include "render/frame.h"
+
+#include <pthread.h>
+
+#include <cstring>
+
+#include "core/geomath.h"
+#include "platform/gl_matrix.h"
+#include "render/overlay_passes.h"
+#include "render/programs.h"
+#include "render/scene.h"
+#include "view/scene_control.h"
+#include "view/style.h"
+#include "view/tiles.h"
+
+framestate currentFrame = {};
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+// The tile boxes and texture names last read from the slots under the slot lock.
+tiledraw tileView[TILE_SLOTS];
+
+void enable(GLint location) {
+  if (location >= 0) glEnableVertexAttribArray(static_cast<GLuint>(location));
+}
+void disable(GLint location) {
+  if (location >= 0) glDisableVertexAttribArray(static_cast<GLuint>(location));
+}
+void feed(GLint location, int components, const float* data) {
+  if (location >= 0)
+    glVertexAttribPointer(static_cast<GLuint>(location), components, GL_FLOAT, GL_FALSE,
+                          components * static_cast<int>(sizeof(float)), data);
+}
+void color(float r, float g, float b, float a) { glUniform4f(shader_color, r, g, b, a); }
+void color(vector4f c) { glUniform4f(shader_color, c.r, c.g, c.b, c.a); }
+
+}  // namespace
+
+extern "C" void frame_refreshMatrices(void) {
+  const camerastate& c = currentFrame.camera;
+  const float eye[3] = {c.camera.x, c.camera.y, c.camera.z};
+  const float at[3] = {c.lookAtPosition.x, c.lookAtPosition.y, c.lookAtPosition.z};
+  const float up[3] = {c.up.x, c.up.y, c.up.z};
+  mat4_lookAt(eye, at, up, mViewMatrix);
+  mat4_multiply(mProjectionMatrix, mViewMatrix, mMVPMatrix);
+}
+
+extern "C" void frame_drawPairs(const floatlist* list, GLenum mode) {
+  if (!list || list->used < 2 || !list->array) return;
+  feed(shader_position, 2, list->array);
+  glDrawArrays(mode, 0, list->used / 2);
+}
+
+extern "C" void frame_drawTextured(const vertex* v, int unit, GLuint texture) {
+  if (!v || v->indices.used <= 0) return;
+  glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glUniform1i(shader_sampler, unit);
+  enable(shader_position);
+  enable(shader_textureCoord);
+  feed(shader_position, 2, v->vert.array);
+  feed(shader_textureCoord, 2, v->tex.array);
+  glDrawElements(GL_TRIANGLES, v->indices.used, GL_UNSIGNED_SHORT, v->indices.array);
+  disable(shader_position);
+  disable(shader_textureCoord);
+}
+
+extern "C" void drawTurkeyBorder(void) {
+  useSolidColorProgram();
+  color(0.9f, 0.9f, 0.9f, 1.0f);
+  frame_drawPairs(&currentFrame.layers->orderPolygonGraphicLayer.vertices, GL_TRIANGLES);
+  disable(shader_position);
+}
+
+extern "C" void drawRegions() {
+  useSolidColorProgram();
+  for (int k = 0; k < REGION_LAYERS; k++) {
+    const floatlist& list = currentFrame.layers->regionGraphicLayer[k].vertices;
+    if (list.used < 2) continue;
+    color(regionStyle[k]);
+    frame_drawPairs(&list, GL_TRIANGLES);
+  }
+  disable(shader_position);
+}
+
+namespace {
+
+void uploadTile(const tile* slot, void*) {
+  glBindTexture(GL_TEXTURE_2D, slot->textureName);
+  CheckOpenGLError("glBindTexture(GL_TEXTURE_2D, loadedTiles[i].textureName)", "scene", __LINE__);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  CheckOpenGLError("glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR)", "scene", __LINE__);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  CheckOpenGLError("glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR)", "scene", __LINE__);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  CheckOpenGLError("glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE)", "scene", __LINE__);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  CheckOpenGLError("glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE)", "scene", __LINE__);
+  // Rows of 256 RGB bytes are not 4-byte multiples everywhere GL might assume it.
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, TILE_PIXELS, TILE_PIXELS, 0, GL_RGB, GL_UNSIGNED_BYTE, slot->imageData);
+  CheckOpenGLError(
+      "glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 256, 256, 0, GL_RGB, GL_UNSIGNED_BYTE, loadedTiles[i].imageData)",
+      "scene", __LINE__);
+}
+
+}  // namespace
+
+extern "C" void drawTiles() {
+  static const float texture[8] = {0, 1, 0, 0, 1, 0, 1, 1};
+  static const GLushort indices[6] = {0, 1, 2, 0, 3, 2};
+  useLabelAndTileProgram();
+  enable(shader_position);
+  enable(shader_textureCoord);
+  glActiveTexture(GL_TEXTURE3);
+  CheckOpenGLError("glActiveTexture(GL_TEXTURE3)", "scene", __LINE__);
+  glUniform1i(shader_sampler, 3);
+  CheckOpenGLError("glUniform1i(shader_sampler, 3)", "scene", __LINE__);
+  // Uploads what finished loading when the slot lock is free; otherwise draws the
+  // slots as an earlier frame read them.
+  tiles_frame_sync(tileView, uploadTile, nullptr);
+  feed(shader_textureCoord, 2, texture);
+  for (int i = 0; i < TILE_SLOTS; i++) {
+    const tiledraw& t = tileView[i];
+    if (!t.drawn) continue;
+    const float positions[8] = {t.minx, t.miny, t.minx, t.maxy, t.maxx, t.maxy, t.maxx, t.miny};
+    feed(shader_position, 2, positions);
+    CheckOpenGLError("glVertexAttribPointer(shader_position, 2, GL_FLOAT, GL_FALSE, 8, positions)", "scene", __LINE__);
+    glBindTexture(GL_TEXTURE_2D, t.textureName);
+    CheckOpenGLError("glBindTexture(GL_TEXTURE_2D, loadedTiles[i].textureName)", "scene", __LINE__);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
+    CheckOpenGLError("glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices)", "scene", __LINE__);
+  }
+  disable(shader_position);
+  disable(shader_textureCoord);
+}
+
+extern "C" void drawNetworkLines() {
+  useSolidColorProgram();
+  for (int k = 0; k < NETWORK_LINE_LAYERS; k++) {
+    const floatlist& list = currentFrame.layers->networkLineGraphicLayer[k].vertices;
+    if (list.used < 2) continue;
+    color(0.7f, 0.7f, 0.7f, 1.0f);
+    glLineWidth(2);
+    frame_drawPairs(&list, GL_LINES);
+  }
+  disable(shader_position);
+}
+
+extern "C" void drawNetwork() {
+  for (int k = ROAD_CLASSES - 1; k >= 0; k--) {
+    useSolidColorProgram();
+    color(networkStyle[k].color);
+    frame_drawPairs(&currentFrame.layers->networkGraphicLayer[k].vertices, GL_TRIANGLES);
+    disable(shader_position);
+    useLabelAndTileProgram();
+    frame_drawTextured(&currentFrame.layers->roundingCapVertices[k], 1, 1);
+  }
+}
+
+extern "C" void drawLabels() {
+  useLabelAndTileProgram();
+  frame_drawTextured(&currentFrame.layers->labelVertices, 2, 2);
+}
+
+extern "C" void frame_drawSprites(GLuint program, const vertex* vp, int unit, GLuint texture, int insideScale, float size) {
+  if (!vp) return;
+  const vertex& v = *vp;
+  const camerastate& c = currentFrame.camera;
+  glUseProgram(program);
+  const GLint position = glGetAttribLocation(program, "vPosition");
+  const GLint anchor = glGetAttribLocation(program, "rPosition");
+  const GLint texCoord = glGetAttribLocation(program, "a_texCoord");
+  const GLint sampler = glGetUniformLocation(program, "s_texture");
+  const GLint viewProjection = glGetUniformLocation(program, "viewProjectionMatrix");
+  const GLint rotater = glGetUniformLocation(program, "rotaterMatrix");
+  matrix rz = _matrix_rotate_z(static_cast<double>(c.cameraRotation) * PI / 180.0);
+  matrix rx = _matrix_rotate_x(-static_cast<double>(c.cameraTilt) * PI / 180.0);
+  matrix rotation;
+  if (insideScale) {
+    const float s = c.cameraHeight / 2000.0f;
+    rotation = _matrix_multiply(rz, _matrix_multiply(rx, _matrix_scale(s, s, s)));
+  } else {
+    rotation = _matrix_multiply(rz, rx);
+    frame_refreshMatrices();
+  }
+  glUniformMatrix4fv(rotater, 1, GL_FALSE, rotation.m);
+  glUniformMatrix4fv(viewProjection, 1, GL_FALSE, mMVPMatrix);
+  if (!insideScale) {
+    glUniform1f(glGetUniformLocation(program, "scaler"), c.cameraHeight / 1800.0f);
+    if (size >= 0) glUniform1f(glGetUniformLocation(program, "size"), size);
+  }
+  glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glUniform1i(sampler, unit);
+  enable(texCoord);
+  enable(position);
+  enable(anchor);
+  feed(texCoord, 2, v.tex.array);
+  feed(position, 2, v.vert.array);
+  feed(anchor, 2, v.center.array);
+  if (v.indices.used > 0) glDrawElements(GL_TRIANGLES, v.indices.used, GL_UNSIGNED_SHORT, v.indices.array);
+  disable(texCoord);
+  disable(position);
+  disable(anchor);
+}
+
+extern "C" void drawTestLabels() {
+  frame_drawSprites(rotatingTexturesProgram, &testLabelVertices, 2, 2, 0, -1);
+}
+
+extern "C" void drawDravikLayer() {
+  useSolidColorProgram();
+  color(0.8f, 0.8f, 0.4f, 1.0f);
+  glLineWidth(2);
+  frame_drawPairs(&dravikServisHattiVertices, GL_LINES);
+  color(0.2f, 0.7f, 0.9f, 1.0f);
+  glLineWidth(3);
+  frame_drawPairs(&dravikAnaHatVertices, GL_LINES);
+  color(0.2f, 0.6f, 0.9f, 1.0f);
+  frame_drawPairs(&dravikBaglantiVertices, GL_TRIANGLES);
+  color(0.8f, 0.8f, 0.4f, 1.0f);
+  frame_drawPairs(&dravikServisKutuVertices, GL_TRIANGLES);
+  color(0.8f, 0.2f, 0.7f, 1.0f);
+  frame_drawPairs(&dravikBinaVertices, GL_TRIANGLES);
+  disable(shader_position);
+}
+
+extern "C" void draw3dBuildingNEW() {
+  const vertex& b = currentFrame.layers->buildingVertices;
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+  glUseProgram(solidLightProgram);
+  CheckOpenGLError("glUseProgram(solidLightProgram)", "scene", __LINE__);
+  const GLint mvp = glGetUniformLocation(solidLightProgram, "uMVPMatrix");
+  const GLint position = glGetAttribLocation(solidLightProgram, "aPosition");
+  const GLint normal = glGetAttribLocation(solidLightProgram, "aNormal");
+  CheckOpenGLError("glGetAttribLocation(solidLightProgram, \"aNormal\")", "scene", __LINE__);
+  glUniformMatrix4fv(mvp, 1, GL_FALSE, mMVPMatrix);
+  CheckOpenGLError("glUniformMatrix4fv(mvp, 1, GL_FALSE, mMVPMatrix)", "scene", __LINE__);
+  if (b.vert.used >= 3) {
+    enable(position);
+    enable(normal);
+    feed(position, 3, b.vert.array);
+    CheckOpenGLError("glVertexAttribPointer(aPosition, 3, GL_FLOAT, GL_FALSE, 12, buildingVertices.vert.array)", "scene", __LINE__);
+    feed(normal, 3, b.tex.array);
+    CheckOpenGLError("glVertexAttribPointer(aNormal, 3, GL_FLOAT, GL_FALSE, 12, buildingVertices.tex.array)", "scene", __LINE__);
+    glDrawArrays(GL_TRIANGLES, 0, b.vert.used / 3);
+    CheckOpenGLError("glDrawArrays(GL_TRIANGLES, 0, buildingVertices.vert.used/3)", "scene", __LINE__);
+    disable(position);
+    disable(normal);
+  }
+  glDisable(GL_DEPTH_TEST);
+  if (global_2d_building_enabled.load(std::memory_order_relaxed)) {
+    const floatlist& borders = currentFrame.layers->buildingBorders2;
+    useSolidColorProgram();
+    glLineWidth(2);
+    CheckOpenGLError("glLineWidth(2)", "scene", __LINE__);
+    color(0.68f, 0.68f, 0.68f, 1.0f);
+    CheckOpenGLError("glUniform4fv(shader_color, 1, color)", "scene", __LINE__);
+    if (borders.used >= 3) {
+      feed(shader_position, 3, borders.array);
+      CheckOpenGLError("glVertexAttribPointer(shader_position, 3, GL_FLOAT, GL_FALSE, 12, buildingBorders2.array)", "scene", __LINE__);
+      glDrawArrays(GL_LINES, 0, borders.used / 3);
+      CheckOpenGLError("glDrawArrays(GL_LINES, 0, buildingBorders2.used/3)", "scene", __LINE__);
+    }
+    disable(shader_position);
+  }
+  glDisable(GL_CULL_FACE);
+}
+
+extern "C" void drawPoiOpt() {
+  frame_drawSprites(rotatingTexturesProgramOpt, &currentFrame.layers->poiGraphicLayer, 1, 1, 1, -1);
+}
+
+extern "C" void frame_forgetTiles(void) { std::memset(tileView, 0, sizeof tileView); }
+
+extern "C" void updateScene() {
+  if (!mMVPMatrix) return;  // no GL set-up yet
+  pthread_mutex_lock(&render_mutex);
+  currentFrame.camera = cameraSnapshot();
+  currentFrame.layers = layers_front();
+  frame_refreshMatrices();
+  glClearColor(0.356f, 0.69f, 1.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  drawTurkeyBorder();
+  drawRegions();
+  drawTiles();
+  drawNetworkLines();
+  drawNetwork();
+  drawLabels();
+  drawNavigation();
+  drawCustomPolygonLayer();
+  drawCustomPolylineLayer();
+  drawTestLabels();
+  drawDravikLayer();
+  draw3dBuildingNEW();
+  drawCustomMarkerLayer();
+  drawPoiOpt();
+  drawNavLayer();
+  pthread_mutex_unlock(&render_mutex);
+}

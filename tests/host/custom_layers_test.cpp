@@ -1,0 +1,743 @@
+// User layers on real SpatiaLite files: registration and its refusals, the handle
+// table, the query pass of a layer rebuild and what a new GL set-up forgets. Each test
+// runs in its own process; SpatiaLite is initialised and the containers created as
+// GL set-up does.
+#include <gtest/gtest.h>
+
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+// sqlite3.h first: spatialite.h uses its types.
+#include <sqlite3.h>
+#include <spatialite.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/coordinate.h"
+#include "core/str.h"
+#include "host/custom_layers.h"
+#include "render/custom_layer_setup.h"
+#include "tests/common/testkit.h"
+#include "tests/common/userlayer_fixture.h"
+#include "view/custom_layer_hook.h"
+#include "view/camera.h"
+#include "view/scene_control.h"
+
+namespace {
+
+using userlayer_fixture::Row;
+
+// The rebuild's box: 4 km around the camera's starting point, in metres.
+constexpr vector4 kDrawnBox = {3646504.0f, 4849397.0f, 3650504.0f, 4853397.0f};
+
+struct SeamRow {
+  int32_t type;
+  std::string layer;
+  int fid;
+};
+std::vector<SeamRow> seam_rows;
+
+void record_row(int32_t type, const char* layer, int columns, char** values, char** names) {
+  int fid = -1;
+  for (int i = 0; i < columns; i++)
+    if (names[i] && std::string(names[i]) == "OGC_FID" && values[i]) fid = std::atoi(values[i]);
+  seam_rows.push_back({type, layer, fid});
+}
+
+std::vector<int> fids_of(const std::string& layer) {
+  std::vector<int> out;
+  for (const SeamRow& r : seam_rows)
+    if (r.layer == layer) out.push_back(r.fid);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+string S(const std::string& text) {
+  string s;
+  _string_new(&s, "%s", text.c_str());
+  return s;
+}
+
+int32_t addMarker(const std::string& path, const std::string& name, const std::string& table,
+                  const std::string& filter = "", int32_t minZoom = 0, int32_t maxZoom = 1000000) {
+  CustomMarkerLayer r{};
+  r.name = S(name);
+  r.table = S(table);
+  r.filter = S(filter);
+  r.text = S("text");
+  r.flag = 1;
+  r.minZoom = minZoom;
+  r.maxZoom = maxZoom;
+  return registerCustomMarkerLayer(r, S(path));
+}
+
+int32_t addPolyline(const std::string& path, const std::string& name, const std::string& table,
+                    const std::string& filter = "") {
+  CustomPolylineLayer r{};
+  r.name = S(name);
+  r.table = S(table);
+  r.filter = S(filter);
+  r.minZoom = 0;
+  r.maxZoom = 1000000;
+  return registerCustomPolylineLayer(r, S(path));
+}
+
+int32_t addPolygon(const std::string& path, const std::string& name, const std::string& table,
+                   const std::string& filter = "") {
+  CustomPolygonLayer r{};
+  r.name = S(name);
+  r.table = S(table);
+  r.filter = S(filter);
+  r.minZoom = 0;
+  r.maxZoom = 1000000;
+  return registerCustomPolygonLayer(r, S(path));
+}
+
+void runPass(float height) {
+  seam_rows.clear();
+  changeCameraZoom(height);
+  currentDrawnBox = kDrawnBox;
+  readCustomLayerData();
+}
+
+// Descriptors of this process open on the file.
+int openDescriptors(const std::string& path) {
+  char real[PATH_MAX];
+  if (!realpath(path.c_str(), real)) return 0;
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(entry.path(), ec) == real) n++;
+  }
+  return n;
+}
+
+size_t countLines(const std::string& prefix) {
+  size_t n = 0;
+  for (const std::string& l : testkit::log_lines())
+    if (l.rfind(prefix, 0) == 0) n++;
+  return n;
+}
+
+std::string wktPoint(double lon, double lat) {
+  char b[96];
+  std::snprintf(b, sizeof b, "POINT(%.9f %.9f)", lon, lat);
+  return b;
+}
+
+class UserLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testkit::capture_log();
+    spatialite_init(0);
+    createCustomLayerContainers();
+    customLayerRowSeam = record_row;
+    dir_ = testkit::temp_dir("userlayers");
+    lo_ = _coordinate_converter_meter_to_wgs(kDrawnBox.minx, kDrawnBox.miny);
+    hi_ = _coordinate_converter_meter_to_wgs(kDrawnBox.maxx, kDrawnBox.maxy);
+  }
+  void TearDown() override { customLayerRowSeam = nullptr; }
+
+  // A database with table "t": five rows inside the drawn box ("a", "b", "a)b", "c",
+  // "d", fids 1 to 5) and two outside (fids 6, 7).
+  std::string smallDatabase(const std::string& file = "layers.sqlite") {
+    const std::string path = dir_ + "/" + file;
+    const double cx = (lo_.x + hi_.x) / 2, cy = (lo_.y + hi_.y) / 2, w = hi_.x - lo_.x;
+    const std::vector<Row> rows = {
+        {1, "a", wktPoint(cx, cy)},
+        {2, "b", wktPoint(cx + w / 8, cy)},
+        {3, "a)b", wktPoint(cx, cy + w / 8)},
+        {4, "c", wktPoint(cx - w / 8, cy - w / 8)},
+        {5, "d", "LINESTRING(" + std::to_string(lo_.x - w) + " " + std::to_string(cy) + ", " +
+                     std::to_string(hi_.x + w) + " " + std::to_string(cy) + ")"},
+        {6, "far", wktPoint(cx + 3 * w, cy)},
+        {7, "farther", wktPoint(cx, cy - 5 * w)},
+    };
+    EXPECT_EQ(userlayer_fixture::create(path, "t", rows), "");
+    return path;
+  }
+
+  std::string dir_;
+  point lo_{}, hi_{};
+};
+
+// ---- registration ----
+
+struct RegistrationCase {
+  const char* label;
+  const char* table;      // registered table name
+  bool missing_folder;    // the path lies in a folder that does not exist
+  int32_t result;
+  const char* log_line;   // expected log line (prefix)
+};
+
+void PrintTo(const RegistrationCase& c, std::ostream* os) { *os << c.label; }
+
+class RegistrationTest : public UserLayerTest, public ::testing::WithParamInterface<RegistrationCase> {};
+
+TEST_P(RegistrationTest, ResultAndLogLine) {
+  const RegistrationCase& c = GetParam();
+  const std::string good = smallDatabase();
+  const std::string path = c.missing_folder ? dir_ + "/no/such/folder/layers.sqlite" : good;
+  const std::string before = testkit::read_file(good);
+
+  EXPECT_EQ(addMarker(path, "layer", c.table), c.result);
+  EXPECT_EQ(CustomMarkerLayers.layers.used, c.result);
+  EXPECT_GE(countLines(c.log_line), 1u) << c.log_line;
+  EXPECT_EQ(countLines("SELECT error"), 0u);
+  if (c.missing_folder) {
+    EXPECT_EQ(countLines("Burda3"), 1u);
+    EXPECT_EQ(databasePathList.used, 0);
+    EXPECT_EQ(databaseHandles[0], nullptr);
+  }
+  EXPECT_EQ(userlayer_fixture::row_count(good, "t"), 7);
+  EXPECT_EQ(testkit::read_file(good), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, RegistrationTest,
+    ::testing::Values(RegistrationCase{"ExistingTable", "t", false, 1, "SqLite Database open '"},
+                      RegistrationCase{"MissingTable", "nope", false, 0, "No such Marker table with name 'nope'"},
+                      RegistrationCase{"MissingFolder", "t", true, 0, "cannot open '"},
+                      RegistrationCase{"QuoteInjection", "t' OR '1'='1", false, 0,
+                                       "No such Marker table with name 't' OR '1'='1'"},
+                      RegistrationCase{"IdentifierInjection", "t\"; DROP TABLE t; --", false, 0,
+                                       "No such Marker table with name 't\"; DROP TABLE t; --'"}),
+    [](const ::testing::TestParamInfo<RegistrationCase>& info) { return std::string(info.param.label); });
+
+TEST_F(UserLayerTest, EachKindNamesItsMissingTable) {
+  const std::string path = smallDatabase();
+  EXPECT_EQ(addPolyline(path, "l", "nope"), 0);
+  EXPECT_EQ(addPolygon(path, "g", "nope"), 0);
+  EXPECT_TRUE(testkit::log_contains("No such Polyline table with name 'nope'"));
+  EXPECT_TRUE(testkit::log_contains("No such Polygon table with name 'nope'"));
+  EXPECT_EQ(addPolyline(path, "l", "t"), 1);
+  EXPECT_EQ(addPolygon(path, "g", "t"), 1);
+  EXPECT_EQ(CustomPolylineLayers.layers.used, 1);
+  EXPECT_EQ(CustomPolygonLayers.layers.used, 1);
+}
+
+TEST_F(UserLayerTest, FileThatIsNoDatabaseGivesTheSelectError) {
+  const std::string path = dir_ + "/not-a-database.sqlite";
+  std::ofstream(path) << std::string(4096, 'x');
+  EXPECT_EQ(addMarker(path, "m", "t"), 0);
+  EXPECT_TRUE(testkit::log_contains("SELECT error: file is not a database"));
+  EXPECT_EQ(CustomMarkerLayers.layers.used, 0);
+}
+
+TEST_F(UserLayerTest, RecordKeepsWhatTheHostGave) {
+  const std::string path = smallDatabase();
+  CustomPolylineLayer r{};
+  r.name = S("roads");
+  r.table = S("t");
+  r.filter = S("");
+  r.flag1 = 1;
+  r.flag2 = 0;
+  for (int i = 0; i < 8; i++) r.colours[i] = static_cast<float>(255 - i);
+  r.value1 = 7;
+  r.value2 = -3;
+  r.minZoom = 10;
+  r.maxZoom = 20;
+  ASSERT_EQ(registerCustomPolylineLayer(r, S(path)), 1);
+  const CustomPolylineLayer& kept = CustomPolylineLayers.layers.array[0];
+  EXPECT_STREQ(kept.name.text, "roads");
+  EXPECT_STREQ(kept.filter.text, "");
+  EXPECT_EQ(kept.enabled, 1);
+  EXPECT_EQ(kept.database, 0);
+  EXPECT_EQ(kept.colours[0], 255.0f);
+  EXPECT_EQ(kept.colours[7], 248.0f);
+  EXPECT_EQ(kept.value2, -3);
+  EXPECT_EQ(kept.maxZoom, 20);
+}
+
+// ---- databases ----
+
+TEST_F(UserLayerTest, TwoLayersOnOneFileOpenItOnce) {
+  const std::string path = smallDatabase();
+  const std::string other = smallDatabase("other.sqlite");
+  EXPECT_EQ(addMarker(path, "m1", "t"), 1);
+  EXPECT_EQ(addPolygon(path, "g1", "t"), 1);
+  EXPECT_EQ(countLines("Burda1fasdf"), 1u);
+  EXPECT_EQ(CustomMarkerLayers.layers.array[0].database, 0);
+  EXPECT_EQ(CustomPolygonLayers.layers.array[0].database, 0);
+  EXPECT_EQ(openDescriptors(path), 1);
+  EXPECT_EQ(addMarker(other, "m2", "t"), 1);
+  EXPECT_EQ(CustomMarkerLayers.layers.array[1].database, 1);
+  EXPECT_EQ(countLines("Burda1fasdf"), 2u);
+  EXPECT_EQ(databasePathList.used, 2);
+}
+
+TEST_F(UserLayerTest, DirectoryAndFifoAreRefusedWithoutWaiting) {
+  const std::string fifo = dir_ + "/layers.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {dir_, fifo}) {
+    EXPECT_EQ(addMarker(path, "m", "t"), 0) << path;
+    EXPECT_TRUE(testkit::log_contains("cannot open '" + path + "': ")) << path;
+  }
+  EXPECT_EQ(countLines("Burda3"), 2u);
+  EXPECT_EQ(databasePathList.used, 0);
+  EXPECT_EQ(databaseHandles[0], nullptr);
+}
+
+TEST_F(UserLayerTest, LockedDatabaseIsLoggedAndTheRestGoesOn) {
+  const std::string path = smallDatabase();
+  const std::string other = smallDatabase("other.sqlite");
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(addMarker(path, "m", "t"), 0);
+  EXPECT_TRUE(testkit::log_contains("SELECT error: database is locked"));
+  // No waiting for the lock: SpatiaLite's busy timeout would hold every rebuild.
+  ASSERT_NE(databaseHandles[0], nullptr);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(databaseHandles[0], "PRAGMA busy_timeout", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 0);
+  sqlite3_finalize(st);
+  ASSERT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  // The connection stayed open: the next registration on the file reuses it.
+  EXPECT_EQ(addMarker(path, "m", "t"), 1);
+  EXPECT_EQ(addMarker(other, "o", "t"), 1);
+  EXPECT_EQ(countLines("Burda1fasdf"), 2u);
+
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  runPass(1000);
+  EXPECT_EQ(countLines("SELECT Marker error: database is locked"), 1u);
+  EXPECT_TRUE(fids_of("m").empty());
+  EXPECT_EQ(fids_of("o"), (std::vector<int>{1, 2, 3, 4, 5}));
+  ASSERT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(writer);
+  runPass(1000);
+  EXPECT_EQ(fids_of("m"), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(UserLayerTest, FailedOpenKeepsNoIndex) {
+  const std::string path = smallDatabase();
+  EXPECT_EQ(addMarker(dir_ + "/missing/x.sqlite", "m", "t"), 0);
+  EXPECT_EQ(addMarker(path, "m", "t"), 1);
+  EXPECT_EQ(CustomMarkerLayers.layers.array[0].database, 0);
+  EXPECT_EQ(databasePathList.used, 1);
+}
+
+// Paths SQLite would read as a URI or as an in-memory database open the file of that
+// name (relative to the working folder, here the test's folder).
+class LiteralPathTest : public UserLayerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LiteralPathTest, OpensTheFileOfThatName) {
+  const std::string name = GetParam();
+  const std::string path = smallDatabase(name);
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  EXPECT_EQ(addMarker(name, "m", "t"), 1);
+  EXPECT_TRUE(testkit::log_contains("SqLite Database open '" + name + "'"));
+  EXPECT_EQ(openDescriptors(path), 1);
+  runPass(1000);
+  EXPECT_EQ(fids_of("m"), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+std::string literalPathLabel(const ::testing::TestParamInfo<const char*>& info) {
+  static const char* const labels[] = {"FilePrefix", "UriOption", "UriEscape", "Memory"};
+  return labels[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LiteralPathTest,
+                         ::testing::Values("file:layers.sqlite", "file:layers.sqlite?mode=memory",
+                                           "file:layers%2esqlite", ":memory:"),
+                         literalPathLabel);
+
+TEST_F(UserLayerTest, EmptyPathOpensNothing) {
+  EXPECT_EQ(addMarker("", "m", "t"), 0);
+  EXPECT_TRUE(testkit::log_contains("cannot open '': no database path given"));
+  EXPECT_EQ(countLines("Burda1fasdf"), 0u);
+  EXPECT_EQ(databasePathList.used, 0);
+}
+
+TEST_F(UserLayerTest, TwentyFirstPathIsRefused) {
+  const std::string path = smallDatabase();
+  EXPECT_EQ(addMarker(path, "m0", "t"), 1);
+  for (int i = 1; i < kCustomLayerDatabases; i++)
+    EXPECT_EQ(addMarker(dir_ + "/empty" + std::to_string(i) + ".sqlite", "e", "t"), 0);  // opened, no table
+  EXPECT_EQ(databasePathList.used, kCustomLayerDatabases);
+  const std::string extra = dir_ + "/one-too-many.sqlite";
+  EXPECT_EQ(addMarker(extra, "x", "t"), 0);
+  EXPECT_TRUE(testkit::log_contains("Too many user-layer databases: '" + extra + "' is not opened (at most 20)"));
+  EXPECT_EQ(countLines("Burda1fasdf"), 20u);
+  EXPECT_FALSE(std::filesystem::exists(extra));
+  EXPECT_EQ(databasePathList.used, kCustomLayerDatabases);
+  // A path already open still works.
+  EXPECT_EQ(addMarker(path, "m1", "t"), 1);
+  EXPECT_EQ(CustomMarkerLayers.layers.used, 2);
+}
+
+// ---- filters ----
+
+struct FilterCase {
+  const char* label;
+  const char* filter;
+  int32_t result;
+  std::vector<int> fids;  // rows the pass selects when accepted
+};
+
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.label; }
+
+class FilterTest : public UserLayerTest, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(FilterTest, RefusedAtRegistrationOrSelectsWithinTheBox) {
+  const FilterCase& c = GetParam();
+  const std::string path = smallDatabase();
+  const std::string before = testkit::read_file(path);
+
+  EXPECT_EQ(addMarker(path, "f", "t", c.filter), c.result);
+  if (c.result == 0) {
+    EXPECT_TRUE(testkit::log_contains("Filter of Marker layer 'f' refused ("));
+    EXPECT_EQ(CustomMarkerLayers.layers.used, 0);
+    EXPECT_EQ(countLines("Burda1fasdf"), 0u);
+  }
+  runPass(1000);
+  EXPECT_EQ(fids_of("f"), c.fids);
+  EXPECT_EQ(countLines("SELECT Marker error"), 0u);
+  EXPECT_EQ(userlayer_fixture::row_count(path, "t"), 7);
+  EXPECT_EQ(testkit::read_file(path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, FilterTest,
+    ::testing::Values(FilterCase{"SecondStatement", "1; DROP TABLE t", 0, {}},
+                      FilterCase{"ClosesTheWrapper", "1) OR (1", 0, {}},
+                      FilterCase{"LineComment", "1 -- x", 0, {}},
+                      FilterCase{"WidensTheIndexCondition", "1) OR 1=1 OR (1", 0, {}},
+                      FilterCase{"BlockComment", "1 /* x */", 0, {}},
+                      FilterCase{"UnclosedLiteral", "name = 'a", 0, {}},
+                      FilterCase{"UnclosedParenthesis", "(OGC_FID > 2", 0, {}},
+                      FilterCase{"QuotedSemicolonAndDash", "name <> ';--' AND \"name\" <> 'x;'", 1, {1, 2, 3, 4, 5}},
+                      FilterCase{"Comparison", "OGC_FID > 2", 1, {3, 4, 5}},
+                      FilterCase{"ParenthesisInLiteral", "name = 'a)b'", 1, {3}},
+                      FilterCase{"Empty", "", 1, {1, 2, 3, 4, 5}},
+                      FilterCase{"OrStaysInside", "name = 'far' OR name = 'a'", 1, {1}},
+                      // A parameter name followed by "(" runs to the next ")" as one
+                      // token, quotes included: here it hides "1) OR 1=1 OR (" in what
+                      // looks like a literal.
+                      FilterCase{"DollarParameterHidesAQuote", "$x(')) OR 1=1 OR ($y(')", 0, {}},
+                      FilterCase{"ColonParameterHidesAQuote", ":x(')) OR 1=1 OR (:y(')", 0, {}},
+                      FilterCase{"AtParameterHidesAQuote", "@x(')) OR 1=1 OR (@y(')", 0, {}},
+                      FilterCase{"PlainParameter", "OGC_FID > ?", 0, {}}),
+    [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.label); });
+
+TEST_F(UserLayerTest, FilterCheckerReasons) {
+  const char* reason = nullptr;
+  EXPECT_EQ(customLayerFilterIsSound("a)(", &reason), 0);
+  EXPECT_STREQ(reason, "a parenthesis closed that was not opened");
+  EXPECT_EQ(customLayerFilterIsSound("[x;", &reason), 0);
+  EXPECT_STREQ(reason, "an unterminated literal or quoted name");
+  EXPECT_EQ(customLayerFilterIsSound("'it''s' = x AND [a;b] = `c``)`", &reason), 1);
+  EXPECT_EQ(customLayerFilterIsSound("x = 1;", &reason), 0);
+  EXPECT_STREQ(reason, "a semicolon");
+  EXPECT_EQ(customLayerFilterIsSound("#x(')) OR 1 OR (#y(')", &reason), 0);
+  EXPECT_STREQ(reason, "a parameter");
+  EXPECT_EQ(customLayerFilterIsSound("x = 1 AND $y", &reason), 0);
+  // "$" inside a name, and the parameter characters inside literals and quoted names.
+  EXPECT_EQ(customLayerFilterIsSound("a$b = 1 AND \"$c\" = ':d' AND [?] = `@#`", &reason), 1);
+}
+
+TEST_F(UserLayerTest, WritingFunctionsInAFilterWriteNothing) {
+  const std::string path = smallDatabase();
+  const std::string before = testkit::read_file(path);
+  EXPECT_EQ(addMarker(path, "w1", "t", "DisableSpatialIndex('t', 'GEOMETRY') IS NOT NULL"), 1);
+  EXPECT_EQ(addMarker(path, "w2", "t", "DiscardGeometryColumn('t', 'GEOMETRY') IS NOT NULL"), 1);
+  EXPECT_EQ(addMarker(path, "w3", "t", "(SELECT InitSpatialMetadata(1)) IS NOT NULL"), 1);
+  EXPECT_EQ(addMarker(path, "after", "t"), 1);
+  runPass(1000);
+  runPass(1000);
+  EXPECT_EQ(testkit::read_file(path), before);
+  EXPECT_EQ(fids_of("after"), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+// ---- the query pass ----
+
+TEST_F(UserLayerTest, ZoomBoundsAreExclusive) {
+  const std::string path = smallDatabase();
+  EXPECT_EQ(addMarker(path, "in", "t", "", 3999, 4001), 1);
+  EXPECT_EQ(addMarker(path, "atMin", "t", "", 4000, 5000), 1);
+  EXPECT_EQ(addMarker(path, "atMax", "t", "", 3000, 4000), 1);
+  runPass(1000);  // zoom value 4000
+  EXPECT_EQ(fids_of("in").size(), 5u);
+  EXPECT_TRUE(fids_of("atMin").empty());
+  EXPECT_TRUE(fids_of("atMax").empty());
+  EXPECT_EQ(countLines("SELECT AsText(GEOMETRY) AS geom, * FROM \"t\" WHERE 1 AND OGC_FID IN"), 1u);
+  // Logged whole, with the drawn box in degrees as it was bound.
+  char numbers[160];
+  std::snprintf(numbers, sizeof numbers, "MATCH RTreeIntersects(%.15g, %.15g, %.15g, %.15g)) LIMIT 100",
+                static_cast<double>(lo_.x), static_cast<double>(lo_.y), static_cast<double>(hi_.x),
+                static_cast<double>(hi_.y));
+  EXPECT_TRUE(testkit::log_contains(numbers)) << numbers;
+  runPass(1000.3f);  // 4001.2 truncates to 4001: "in" leaves, "atMin" comes in
+  EXPECT_TRUE(fids_of("in").empty());
+  EXPECT_EQ(fids_of("atMin").size(), 5u);
+}
+
+TEST_F(UserLayerTest, SelectsExactlyTheRowsWhoseIndexBoxMeetsTheDrawnBox) {
+  const std::string path = dir_ + "/grid.sqlite";
+  const double w = hi_.x - lo_.x, h = hi_.y - lo_.y;
+  std::vector<Row> rows;
+  int fid = 1;
+  // A 12 x 12 grid over three times the box, with lines that pass it close by.
+  for (int i = 0; i < 12; i++)
+    for (int j = 0; j < 12; j++)
+      rows.push_back({fid++, "p", wktPoint(lo_.x - w + i * 3 * w / 11, lo_.y - h + j * 3 * h / 11)});
+  // Crosses the box with both ends outside.
+  rows.push_back({fid++, "cross", "LINESTRING(" + std::to_string(lo_.x - w) + " " + std::to_string(lo_.y + h / 2) +
+                                      ", " + std::to_string(hi_.x + w) + " " + std::to_string(lo_.y + h / 2) + ")"});
+  // Its index box meets the box's corner, the line itself does not.
+  rows.push_back({fid++, "corner", "LINESTRING(" + std::to_string(hi_.x - w / 10) + " " + std::to_string(hi_.y + h) +
+                                       ", " + std::to_string(hi_.x + w) + " " + std::to_string(hi_.y - h / 10) + ")"});
+  // Encloses the box.
+  rows.push_back({fid++, "around", "POLYGON((" + std::to_string(lo_.x - w) + " " + std::to_string(lo_.y - h) + ", " +
+                                       std::to_string(hi_.x + w) + " " + std::to_string(lo_.y - h) + ", " +
+                                       std::to_string(hi_.x + w) + " " + std::to_string(hi_.y + h) + ", " +
+                                       std::to_string(lo_.x - w) + " " + std::to_string(hi_.y + h) + ", " +
+                                       std::to_string(lo_.x - w) + " " + std::to_string(lo_.y - h) + "))"});
+  // Just outside, right and above.
+  rows.push_back({fid++, "beside", wktPoint(hi_.x + w / 100, lo_.y + h / 2)});
+  rows.push_back({fid++, "above", wktPoint(lo_.x + w / 2, hi_.y + h / 100)});
+  ASSERT_EQ(userlayer_fixture::create(path, "grid", rows), "");
+
+  ASSERT_EQ(addMarker(path, "m", "grid"), 1);
+  ASSERT_EQ(addPolyline(path, "l", "grid"), 1);
+  ASSERT_EQ(addPolygon(path, "g", "grid"), 1);
+  runPass(1000);
+
+  const std::vector<int> expected = userlayer_fixture::fids_meeting(path, "grid", lo_.x, lo_.y, hi_.x, hi_.y);
+  ASSERT_GT(expected.size(), 10u);
+  ASSERT_LT(expected.size(), 100u);
+  EXPECT_TRUE(std::count(expected.begin(), expected.end(), 145) == 1);  // cross
+  EXPECT_TRUE(std::count(expected.begin(), expected.end(), 146) == 1);  // corner, by its index box
+  EXPECT_TRUE(std::count(expected.begin(), expected.end(), 147) == 1);  // around
+  EXPECT_TRUE(std::count(expected.begin(), expected.end(), 148) == 0);  // beside
+  EXPECT_TRUE(std::count(expected.begin(), expected.end(), 149) == 0);  // above
+  EXPECT_EQ(fids_of("m"), expected);
+  EXPECT_EQ(fids_of("l"), expected);
+  EXPECT_EQ(fids_of("g"), expected);
+  for (const SeamRow& r : seam_rows) {
+    const int32_t want = r.layer == "m" ? kCustomLayerTypeMarker
+                         : r.layer == "l" ? kCustomLayerTypePolyline
+                                          : kCustomLayerTypePolygon;
+    EXPECT_EQ(r.type, want) << r.layer;
+  }
+  EXPECT_EQ(countLines("SELECT AsText(GEOMETRY)"), 3u);
+  EXPECT_EQ(CustomMarkerLayers.vertices.vert.used, 0);
+}
+
+TEST_F(UserLayerTest, AtMostOneHundredRowsALayer) {
+  const std::string path = dir_ + "/dense.sqlite";
+  std::vector<Row> rows;
+  for (int i = 0; i < 250; i++)
+    rows.push_back({i + 1, "p", wktPoint(lo_.x + (hi_.x - lo_.x) * (i % 25 + 0.5) / 25,
+                                         lo_.y + (hi_.y - lo_.y) * (i / 25 + 0.5) / 10)});
+  rows.push_back({251, "out", wktPoint(hi_.x + 1, hi_.y + 1)});
+  ASSERT_EQ(userlayer_fixture::create(path, "dense", rows), "");
+  ASSERT_EQ(addMarker(path, "m", "dense"), 1);
+  runPass(1000);
+  const std::vector<int> got = fids_of("m");
+  EXPECT_EQ(got.size(), 100u);
+  for (int f : got) EXPECT_TRUE(f >= 1 && f <= 250) << f;
+  EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end());
+}
+
+TEST_F(UserLayerTest, QuotesInTheTableNameAreDoubledInBothNames) {
+  // SpatiaLite's metadata refuses quotes in table names: these are made by hand.
+  const std::string path = dir_ + "/quoted.sqlite";
+  const double cx = (lo_.x + hi_.x) / 2, cy = (lo_.y + hi_.y) / 2;
+  const std::vector<Row> rows = {{1, "in", wktPoint(cx, cy)}, {2, "out", wktPoint(hi_.x + 1, cy)}};
+  ASSERT_EQ(userlayer_fixture::create_by_hand(path, "o'brien", rows), "");
+  ASSERT_EQ(userlayer_fixture::create_by_hand(path, "we\"ird", rows), "");
+
+  ASSERT_EQ(addMarker(path, "single", "o'brien"), 1);
+  ASSERT_EQ(addMarker(path, "double", "we\"ird"), 1);
+  runPass(1000);
+  EXPECT_EQ(fids_of("single"), std::vector<int>{1});
+  EXPECT_EQ(fids_of("double"), std::vector<int>{1});
+  EXPECT_TRUE(testkit::log_contains("FROM \"we\"\"ird\" WHERE 1 AND OGC_FID IN (SELECT pkid FROM "
+                                    "\"idx_we\"\"ird_GEOMETRY\""));
+  EXPECT_EQ(countLines("SELECT Marker error"), 0u);
+}
+
+TEST_F(UserLayerTest, FailingLayerIsLoggedAndThePassGoesOn) {
+  const std::string path = smallDatabase();
+  ASSERT_EQ(userlayer_fixture::create(path, "noindex", {{1, "x", wktPoint(lo_.x, lo_.y)}}, false), "");
+  ASSERT_EQ(addMarker(path, "broken", "noindex"), 1);
+  ASSERT_EQ(addMarker(path, "badColumn", "t", "no_such_column = 1"), 1);
+  ASSERT_EQ(addMarker(path, "good", "t"), 1);
+  ASSERT_EQ(addPolygon(path, "poly", "noindex"), 1);
+  runPass(1000);
+  EXPECT_EQ(countLines("SELECT Marker error: no such table: idx_noindex_GEOMETRY"), 1u);
+  EXPECT_EQ(countLines("SELECT Marker error: no such column: no_such_column"), 1u);
+  EXPECT_EQ(countLines("SELECT Polygon error: "), 1u);
+  EXPECT_EQ(fids_of("good"), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(UserLayerTest, DisabledLayerIsStillQueried) {
+  const std::string path = smallDatabase();
+  ASSERT_EQ(addMarker(path, "m", "t"), 1);
+  string name = S("m");
+  setEnabledCustomLayer(name, kCustomLayerTypeMarker, 0);
+  std::free(name.text);
+  EXPECT_EQ(CustomMarkerLayers.layers.array[0].enabled, 0);
+  runPass(1000);
+  EXPECT_EQ(fids_of("m").size(), 5u);
+}
+
+TEST_F(UserLayerTest, RemovedLayerIsNotQueriedAndItsDatabaseStaysOpen) {
+  const std::string path = smallDatabase();
+  ASSERT_EQ(addMarker(path, "m", "t"), 1);
+  string name = S("m");
+  removeCustomLayer(name, kCustomLayerTypePolygon);  // another kind: nothing happens
+  removeCustomLayer(name, 2);                        // not a layer type
+  EXPECT_EQ(CustomMarkerLayers.layers.used, 1);
+  removeCustomLayer(name, kCustomLayerTypeMarker);
+  std::free(name.text);
+  EXPECT_EQ(CustomMarkerLayers.layers.used, 0);
+  runPass(1000);
+  EXPECT_TRUE(seam_rows.empty());
+  EXPECT_EQ(openDescriptors(path), 1);
+}
+
+TEST_F(UserLayerTest, SecondGlSetUpForgetsLayersAndClosesTheirConnections) {
+  const std::string path = smallDatabase();
+  const std::string other = smallDatabase("other.sqlite");
+  ASSERT_EQ(addMarker(path, "m", "t"), 1);
+  ASSERT_EQ(addPolyline(path, "l", "t"), 1);
+  ASSERT_EQ(addPolygon(other, "g", "t"), 1);
+  runPass(1000);
+  ASSERT_EQ(seam_rows.size(), 15u);
+  ASSERT_EQ(openDescriptors(path), 1);
+  ASSERT_EQ(openDescriptors(other), 1);
+
+  createCustomLayerContainers();
+  EXPECT_EQ(openDescriptors(path), 0);
+  EXPECT_EQ(openDescriptors(other), 0);
+  EXPECT_EQ(databasePathList.used, 0);
+  for (sqlite3* h : databaseHandles) EXPECT_EQ(h, nullptr);
+  const size_t queries = countLines("SELECT AsText");
+  runPass(1000);
+  EXPECT_TRUE(seam_rows.empty());
+  EXPECT_EQ(countLines("SELECT AsText"), queries);
+
+  // Registered again, the file is opened again under index 0.
+  EXPECT_EQ(addMarker(other, "m", "t"), 1);
+  EXPECT_EQ(CustomMarkerLayers.layers.array[0].database, 0);
+  runPass(1000);
+  EXPECT_EQ(fids_of("m").size(), 5u);
+}
+
+TEST_F(UserLayerTest, RegistrationAndRemovalWaitForARunningPass) {
+  // The pass a toggle forces runs without the reader lock; the lists' own lock keeps
+  // registrations from growing or shifting a list under it.
+  const std::string path = smallDatabase();
+  std::atomic<bool> done{false};
+  std::thread pass([&] {
+    while (!done) {
+      changeCameraZoom(1000);
+      currentDrawnBox = kDrawnBox;
+      readCustomLayerData();
+    }
+  });
+  for (int round = 0; round < 40; round++) {
+    for (int i = 0; i < 9; i++) EXPECT_EQ(addMarker(path, "n" + std::to_string(i), "t"), 1);
+    for (int i = 0; i < 9; i++) {
+      string name = S("n" + std::to_string(i));
+      removeCustomLayer(name, kCustomLayerTypeMarker);
+      std::free(name.text);
+    }
+  }
+  done = true;
+  pass.join();
+  EXPECT_EQ(CustomMarkerLayers.layers.used, 0);
+  EXPECT_EQ(countLines("SELECT Marker error"), 0u);
+}
+
+TEST(UserLayerBeforeSetUp, RegistrationIsRefusedAndThePassDoesNothing) {
+  testkit::capture_log();
+  spatialite_init(0);
+  const std::string dir = testkit::temp_dir("early");
+  EXPECT_EQ(addMarker(dir + "/x.sqlite", "m", "t"), 0);
+  EXPECT_TRUE(testkit::log_contains("Marker layer 'm' registered before GL set-up; not registered"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/x.sqlite"));
+  runPass(1000);
+  EXPECT_FALSE(testkit::log_contains("SELECT"));
+}
+
+// ---- the list module tables ----
+
+TEST(UserLayerListTest, GrowsByEightAndFindsNamesFromEitherEnd) {
+  CustomMarkerLayerList l;
+  cmll.new_(&l);
+  EXPECT_EQ(l.capacity, 8);
+  const char* names[] = {"a", "b", "a"};
+  for (const char* n : names) {
+    CustomMarkerLayer r{};
+    r.name = S(n);
+    r.table = S(std::string("table-") + n);
+    r.filter = S("");
+    r.text = S("");
+    r.enabled = 1;
+    cmll.add(&l, r);
+  }
+  string a = S("a"), b = S("b"), none = S("ab");
+  cmll.set_enable(&l, a, 0);
+  EXPECT_EQ(l.array[0].enabled, 0);
+  EXPECT_EQ(l.array[2].enabled, 1);
+  EXPECT_EQ(cmll.removeByName(&l, none), 0);
+  EXPECT_EQ(cmll.removeByName(&l, a), 1);  // the third record
+  ASSERT_EQ(l.used, 2);
+  EXPECT_STREQ(l.array[0].name.text, "a");
+  EXPECT_STREQ(l.array[1].name.text, "b");
+  EXPECT_EQ(cmll.removeByName(&l, a), 1);  // now the first: "b" moves down
+  ASSERT_EQ(l.used, 1);
+  EXPECT_STREQ(l.array[0].table.text, "table-b");
+  EXPECT_EQ(cmll.removeByName(&l, b), 1);
+  EXPECT_EQ(l.used, 0);
+  EXPECT_EQ(l.capacity, 8);  // the room does not shrink
+
+  for (int i = 0; i < 17; i++) {
+    CustomMarkerLayer r{};
+    r.name = S("n" + std::to_string(i));
+    cmll.add(&l, r);
+    if (i == 7) {
+      EXPECT_EQ(l.capacity, 8);
+    }
+    if (i == 8) {
+      EXPECT_EQ(l.capacity, 16);
+    }
+  }
+  EXPECT_EQ(l.capacity, 24);
+  cmll.free(&l);
+  EXPECT_EQ(l.array, nullptr);
+  EXPECT_EQ(l.capacity, 0);
+  for (string* s : {&a, &b, &none}) std::free(s->text);
+}
+
+TEST(UserLayerListTest, RemovingTheMiddleKeepsTheOrder) {
+  CustomPolygonLayerList l;
+  cpgll.new_(&l);
+  for (const char* n : {"x", "y", "z"}) {
+    CustomPolygonLayer r{};
+    r.name = S(n);
+    cpgll.add(&l, r);
+  }
+  string y = S("y");
+  EXPECT_EQ(cpgll.removeByName(&l, y), 1);
+  ASSERT_EQ(l.used, 2);
+  EXPECT_STREQ(l.array[0].name.text, "x");
+  EXPECT_STREQ(l.array[1].name.text, "z");
+  std::free(y.text);
+  cpgll.free(&l);
+}
+
+}  // namespace
