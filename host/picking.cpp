@@ -70,7 +70,9 @@ void pickPolylines(igeometry3* result, point p, double threshold) {
   if (!CustomPolylineLayerItems) return;
   for (int32_t i = 0; i < OVERLAY_SLOTS; i++) {
     const CustomPolylineLayerItem& item = CustomPolylineLayerItems[i];
-    if (item.free != 0) continue;
+    // With fewer than two points there is no segment, and the distance function
+    // answers its "no segment" value, which is no distance to report.
+    if (item.free != 0 || item.metres.used < 2) continue;
     const double d = _gis_point_to_geometry_distancev2(item.metres, p.x, p.y);
     if (d < threshold) addHit(result, i, d, PICK_LAYER_POLYLINE);
   }
@@ -187,6 +189,12 @@ void pickAndReport(JNIEnv* env, float sx, float sy, const GestureCallbacks& cb) 
   const camerastate s = cameraSnapshot();
   const point ground =
       screenToWorldCoordinate(sx, sy, s.screenSize.width, s.screenSize.height, s.camera, s.lookAtPosition);
+  // A huge screen point can put the ground point at infinity or NaN: no position to
+  // report, as for a screen point that is not finite.
+  if (!std::isfinite(ground.x) || !std::isfinite(ground.y)) {
+    LOGI("%s at a screen point with no ground point; nothing picked\n", cb.entry);
+    return;
+  }
   const point deg = _coordinate_converter_meter_to_wgs(ground.x, ground.y);
 
   jclass cls = env->FindClass(kKarvonClass);

@@ -11,7 +11,8 @@
 //
 // Pick distance: camera z x `global_pick_threshold_multiplier`; a candidate is kept when
 // strictly nearer. Polygons have no threshold: every polygon holding the point is kept
-// with the distance to its centre. Points of interest are picked only while the POI
+// with the distance to its centre. A polyline of fewer than two points has no segment
+// to measure and is never kept. Points of interest are picked only while the POI
 // layer is on and the camera is at most 600 m high, roads only up to 1500 m; both come
 // from the R-tree leaves that meet the 200 m square about the point, and a road is
 // judged by the mean of its vertices, not by its line.
@@ -40,8 +41,8 @@ igeometry3 pickFeature(float x, float y, intlist types);
 intlist pickLayerTypes(int32_t gesture);
 
 // ---- native methods of Karvon ----
-// Before GL set-up, or for a screen point that is not finite, nothing is picked and
-// nothing is called back (logged). A callback that throws ends the call: the exception
+// Before GL set-up, or for a screen point that is not finite or whose ground point is
+// not, nothing is picked and nothing is called back (logged). A callback that throws ends the call: the exception
 // is left pending for the caller and nothing more is called.
 JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_Tap(JNIEnv* env, jobject self, jfloat sx,
                                                                         jfloat sy);

@@ -98,8 +98,6 @@ void uploadTile(const tile* slot, void*) {
   CheckOpenGLError("glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE)", "scene", __LINE__);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   CheckOpenGLError("glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE)", "scene", __LINE__);
-  // Rows of 256 RGB bytes are not 4-byte multiples everywhere GL might assume it.
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, TILE_PIXELS, TILE_PIXELS, 0, GL_RGB, GL_UNSIGNED_BYTE, slot->imageData);
   CheckOpenGLError(
       "glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 256, 256, 0, GL_RGB, GL_UNSIGNED_BYTE, loadedTiles[i].imageData)",
@@ -113,7 +111,9 @@ extern "C" void drawTiles() {
   static const GLushort indices[6] = {0, 1, 2, 0, 3, 2};
   useLabelAndTileProgram();
   enable(shader_position);
+  CheckOpenGLError("glEnableVertexAttribArray(shader_position)", "scene", __LINE__);
   enable(shader_textureCoord);
+  CheckOpenGLError("glEnableVertexAttribArray(shader_textureCoord)", "scene", __LINE__);
   glActiveTexture(GL_TEXTURE3);
   CheckOpenGLError("glActiveTexture(GL_TEXTURE3)", "scene", __LINE__);
   glUniform1i(shader_sampler, 3);
@@ -122,6 +122,7 @@ extern "C" void drawTiles() {
   // slots as an earlier frame read them.
   tiles_frame_sync(tileView, uploadTile, nullptr);
   feed(shader_textureCoord, 2, texture);
+  CheckOpenGLError("glVertexAttribPointer(shader_textureCoord, 2, GL_FLOAT, GL_FALSE, 8, texture)", "scene", __LINE__);
   for (int i = 0; i < TILE_SLOTS; i++) {
     const tiledraw& t = tileView[i];
     if (!t.drawn) continue;
@@ -134,7 +135,9 @@ extern "C" void drawTiles() {
     CheckOpenGLError("glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices)", "scene", __LINE__);
   }
   disable(shader_position);
+  CheckOpenGLError("glDisableVertexAttribArray(shader_position)", "scene", __LINE__);
   disable(shader_textureCoord);
+  CheckOpenGLError("glDisableVertexAttribArray(shader_textureCoord)", "scene", __LINE__);
 }
 
 extern "C" void drawNetworkLines() {
@@ -231,18 +234,24 @@ extern "C" void drawDravikLayer() {
 extern "C" void draw3dBuildingNEW() {
   const vertex& b = currentFrame.layers->buildingVertices;
   glEnable(GL_CULL_FACE);
+  CheckOpenGLError("glEnable(GL_CULL_FACE)", "scene", __LINE__);
   glEnable(GL_DEPTH_TEST);
+  CheckOpenGLError("glEnable(GL_DEPTH_TEST)", "scene", __LINE__);
   glUseProgram(solidLightProgram);
   CheckOpenGLError("glUseProgram(solidLightProgram)", "scene", __LINE__);
   const GLint mvp = glGetUniformLocation(solidLightProgram, "uMVPMatrix");
+  CheckOpenGLError("glGetUniformLocation(solidLightProgram, \"uMVPMatrix\")", "scene", __LINE__);
   const GLint position = glGetAttribLocation(solidLightProgram, "aPosition");
+  CheckOpenGLError("glGetAttribLocation(solidLightProgram, \"aPosition\")", "scene", __LINE__);
   const GLint normal = glGetAttribLocation(solidLightProgram, "aNormal");
   CheckOpenGLError("glGetAttribLocation(solidLightProgram, \"aNormal\")", "scene", __LINE__);
   glUniformMatrix4fv(mvp, 1, GL_FALSE, mMVPMatrix);
   CheckOpenGLError("glUniformMatrix4fv(mvp, 1, GL_FALSE, mMVPMatrix)", "scene", __LINE__);
   if (b.vert.used >= 3) {
     enable(position);
+    CheckOpenGLError("glEnableVertexAttribArray(aPosition)", "scene", __LINE__);
     enable(normal);
+    CheckOpenGLError("glEnableVertexAttribArray(aNormal)", "scene", __LINE__);
     feed(position, 3, b.vert.array);
     CheckOpenGLError("glVertexAttribPointer(aPosition, 3, GL_FLOAT, GL_FALSE, 12, buildingVertices.vert.array)", "scene", __LINE__);
     feed(normal, 3, b.tex.array);
@@ -250,16 +259,19 @@ extern "C" void draw3dBuildingNEW() {
     glDrawArrays(GL_TRIANGLES, 0, b.vert.used / 3);
     CheckOpenGLError("glDrawArrays(GL_TRIANGLES, 0, buildingVertices.vert.used/3)", "scene", __LINE__);
     disable(position);
+    CheckOpenGLError("glDisableVertexAttribArray(aPosition)", "scene", __LINE__);
     disable(normal);
+    CheckOpenGLError("glDisableVertexAttribArray(aNormal)", "scene", __LINE__);
   }
   glDisable(GL_DEPTH_TEST);
+  CheckOpenGLError("glDisable(GL_DEPTH_TEST)", "scene", __LINE__);
   if (global_2d_building_enabled.load(std::memory_order_relaxed)) {
     const floatlist& borders = currentFrame.layers->buildingBorders2;
     useSolidColorProgram();
     glLineWidth(2);
     CheckOpenGLError("glLineWidth(2)", "scene", __LINE__);
     color(0.68f, 0.68f, 0.68f, 1.0f);
-    CheckOpenGLError("glUniform4fv(shader_color, 1, color)", "scene", __LINE__);
+    CheckOpenGLError("glUniform4f(shader_color, 0.68f, 0.68f, 0.68f, 1.0f)", "scene", __LINE__);
     if (borders.used >= 3) {
       feed(shader_position, 3, borders.array);
       CheckOpenGLError("glVertexAttribPointer(shader_position, 3, GL_FLOAT, GL_FALSE, 12, buildingBorders2.array)", "scene", __LINE__);
@@ -267,8 +279,10 @@ extern "C" void draw3dBuildingNEW() {
       CheckOpenGLError("glDrawArrays(GL_LINES, 0, buildingBorders2.used/3)", "scene", __LINE__);
     }
     disable(shader_position);
+    CheckOpenGLError("glDisableVertexAttribArray(shader_position)", "scene", __LINE__);
   }
   glDisable(GL_CULL_FACE);
+  CheckOpenGLError("glDisable(GL_CULL_FACE)", "scene", __LINE__);
 }
 
 extern "C" void drawPoiOpt() {

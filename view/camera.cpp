@@ -8,7 +8,7 @@
 #include "platform/android_log.h"
 #include "view/scene_control.h"
 
-uint8_t global_rotation_enabled = 1;
+std::atomic<uint8_t> global_rotation_enabled{1};
 void (*cameraViewRefresh)(void) = controlScene;
 
 namespace {

@@ -26,6 +26,7 @@
 // clamp, placement and box that follow it are seen together.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/values.h"
@@ -55,8 +56,9 @@ struct camerastate {
 };
 
 // The rotation setting: 0 makes changeCameraRotation (and rotate) ignore its call.
-// Written by the host's settings; 1 at start.
-extern uint8_t global_rotation_enabled;
+// Written by the host's settings on any host thread and read by the gesture thread, so
+// an atomic byte; 1 at start.
+extern std::atomic<uint8_t> global_rotation_enabled;
 
 // The view refresh every accepted camera change ends with; the scene controller
 // (`controlScene`) unless replaced (tools and tests watch the refreshes through it).

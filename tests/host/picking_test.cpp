@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/list.h"
@@ -178,6 +184,78 @@ TEST_F(Picking, ItemWithoutCentreIsSkipped) {
   EXPECT_TRUE(pickHere({PICK_LAYER_POLYGON}).empty());
 }
 
+TEST_F(Picking, PolylineWithoutSegmentIsNeverPicked) {
+  // A threshold beyond the distance function's "no segment" answer (9999999 m).
+  global_pick_threshold_multiplier = 1e5f;
+  addPolyline(0, {{kX, kY}});  // one point
+  addPolyline(1, {});          // none
+  addPolyline(2, {{kX - 50, kY + 30}, {kX + 50, kY + 30}});
+  EXPECT_EQ(pickHere({PICK_LAYER_POLYLINE}), (std::vector<triple>{{2, 30, 3}}));
+}
+
+TEST_F(Picking, EverySlotOfEveryKindAtOnce) {
+  // 256 markers, polygons and polylines and the three navigation markers all hit;
+  // distances repeat, so the sort sees long runs of equal keys.
+  for (int i = 0; i < OVERLAY_SLOTS; i++) {
+    addMarker(i, kX + static_cast<float>(i % 100), kY);
+    addSquare(i, kX - static_cast<float>(i % 50), kY, 1000);
+    addPolyline(i, {{kX - 500, kY + static_cast<float>(i % 70)}, {kX + 500, kY + static_cast<float>(i % 70)}});
+  }
+  pthread_mutex_lock(&overlay_mutex);
+  global_nav_from_location = global_nav_to_location = global_nav_gps_location = {kX + 1, kY};
+  global_nav_is_from_marker_added = global_nav_is_to_marker_added = global_nav_is_gps_marker_added = 1;
+  pthread_mutex_unlock(&overlay_mutex);
+  const std::vector<triple> r = pickHere({PICK_LAYER_MARKER, PICK_LAYER_POLYGON, PICK_LAYER_NAVIGATION,
+                                          PICK_LAYER_POLYLINE});
+  ASSERT_EQ(r.size(), 3u * OVERLAY_SLOTS + 3);
+  EXPECT_TRUE(std::is_sorted(r.begin(), r.end(), [](triple a, triple b) { return a.distance < b.distance; }));
+  std::set<std::pair<int32_t, int32_t>> seen;
+  for (const triple& t : r) EXPECT_TRUE(seen.insert({t.type, t.id}).second) << t.type << " " << t.id;
+  for (int i = 0; i < OVERLAY_SLOTS; i++) {
+    EXPECT_TRUE(seen.count({PICK_LAYER_MARKER, i}) && seen.count({PICK_LAYER_POLYGON, i}) &&
+                seen.count({PICK_LAYER_POLYLINE, i}))
+        << i;
+  }
+}
+
+TEST_F(Picking, SlotsEmptiedWhileTapsRun) {
+  // A writer frees and refills every polyline and polygon slot under overlay_mutex, as
+  // the overlay entry points do, while taps pick them: the picker never reads a freed
+  // geometry (the sanitized build catches one).
+  for (int i = 0; i < OVERLAY_SLOTS; i++) {
+    addPolyline(i, {{kX - 50, kY + 10}, {kX + 50, kY + 10}});
+    addSquare(i, kX, kY, 100);
+  }
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int round = 0; round < 200; round++) {
+      pthread_mutex_lock(&overlay_mutex);
+      for (int i = 0; i < OVERLAY_SLOTS; i++) {
+        CustomPolylineLayerItem& l = CustomPolylineLayerItems[i];
+        CustomPolygonLayerItem& g = CustomPolygonLayerItems[i];
+        if (l.free == 0) {
+          l.free = g.free = 1;
+          _geometry_free(&l.metres);
+          _geometry_free(&g.metres);
+        } else {
+          addPolyline(i, {{kX - 50, kY + 10}, {kX + 50, kY + 10}});
+          addSquare(i, kX, kY, 100);
+        }
+      }
+      pthread_mutex_unlock(&overlay_mutex);
+    }
+    done = true;
+  });
+  size_t picks = 0;
+  while (!done) {
+    const std::vector<triple> r = pickHere({PICK_LAYER_POLYGON, PICK_LAYER_POLYLINE});
+    EXPECT_TRUE(r.empty() || r.size() == OVERLAY_SLOTS || r.size() == 2u * OVERLAY_SLOTS) << r.size();
+    picks++;
+  }
+  writer.join();
+  EXPECT_GT(picks, 0u);
+}
+
 // ---- map features: a writer-made folder ----
 
 class PickingMap : public Picking {
@@ -201,11 +279,12 @@ class PickingMap : public Picking {
     longRoad.unit = 6;
     in.roads.push_back(longRoad);
     std::string error;
-    const std::string folder = testkit::temp_dir("pickmap") + "/";
+    folder = testkit::temp_dir("pickmap") + "/";
     ASSERT_TRUE(mapwriter::writeDataFolder(in, folder, mapwriter::options{}, &res, &error)) << error;
     mapfiles::load_for_tests(folder.c_str());
   }
   mapwriter::result res;
+  std::string folder;
 };
 
 TEST_F(PickingMap, PoisUpTo600Metres) {
@@ -247,6 +326,20 @@ TEST_F(PickingMap, NothingInTheTreesFarAway) {
   global_pick_threshold_multiplier = 1e6f;
   setCameraHeight(500);
   EXPECT_TRUE(pick(kX + 5000, kY + 5000, {PICK_LAYER_POI, PICK_LAYER_NETWORK}).empty());
+}
+
+TEST_F(PickingMap, MissingMapFilesPickNoFeatures) {
+  // The same folder without its point-of-interest and road files: the overlay items
+  // are still picked, points of interest and roads give nothing.
+  ASSERT_EQ(std::remove((folder + "poi").c_str()), 0);
+  ASSERT_EQ(std::remove((folder + "network").c_str()), 0);
+  mapfiles::load_for_tests(folder.c_str());
+  setCameraHeight(500);
+  global_pick_threshold_multiplier = 1e4f;
+  addMarker(0, kX + 1, kY);
+  EXPECT_EQ(pickHere({PICK_LAYER_POI, PICK_LAYER_NETWORK, PICK_LAYER_MARKER}), (std::vector<triple>{{0, 1, 1}}));
+  mapfiles::load_for_tests(testkit::temp_dir("pickmap-empty").c_str());  // no file at all
+  EXPECT_EQ(pickHere({PICK_LAYER_POI, PICK_LAYER_NETWORK, PICK_LAYER_MARKER}), (std::vector<triple>{{0, 1, 1}}));
 }
 
 // ---- pick flags ----

@@ -190,6 +190,25 @@ public class PickingTest {
     }
 
     @Test
+    public void hugeScreenPoints() throws Exception {
+        karvon.SetEventToLayer(0, 4);
+        karvon.SetEventToLayer(0, 2);
+        karvon.SetPickThresholdMultiplier(1f);
+        KarvonTestKit.resetLog();
+        // No ground point (it comes out infinite or NaN): nothing is picked or called back.
+        karvon.Tap(1e30f, 1e30f);
+        karvon.Tap(-Float.MAX_VALUE, Float.MAX_VALUE);
+        assertEquals(new ArrayList<String>(), recorder.kinds());
+        assertEquals(2, KarvonTestKit.count(KarvonTestKit.logLines(),
+                "Tap at a screen point with no ground point; nothing picked"));
+        // A ground point far outside the province: nothing there, the position comes.
+        karvon.Tap(1e7f, H / 2f);
+        assertEquals(List.of("tap"), recorder.kinds());
+        assertEquals(1e7f, recorder.calls.get(0).sx, 0f);
+        assertTrue(recorder.calls.get(0).lon > 90);
+    }
+
+    @Test
     public void aThrowingFeatureCallbackEndsTheTap() {
         karvon.SetEventToLayer(0, 4);
         karvon.SetPickThresholdMultiplier(1f);

@@ -68,8 +68,25 @@ public class SettingsTest {
             expected[t.setting] = t.value;
             // Only the tile toggles force a new tile request.
             if (t.setting == SettingsProbe.TILE) expected[SettingsProbe.PREVIOUS_TILE_ZOOM] = -1;
+            // The scene controller that follows the flat-building rebuild renews the tile zoom.
+            if (t.setting == SettingsProbe.BUILDING_2D)
+                expected[SettingsProbe.PREVIOUS_TILE_ZOOM] = after[SettingsProbe.PREVIOUS_TILE_ZOOM];
             assertArrayEquals(t.name, expected, after);
         }
+    }
+
+    @Test
+    public void tileSwitchKeepsTheLoadedTiles() {
+        SettingsProbe.occupyTileSlots();
+        SettingsProbe.setPreviousTileZoom(7);
+        karvon.DisableTile();
+        assertEquals("tiles off keeps what is loaded on screen", 100, SettingsProbe.occupiedTileSlots());
+        assertEquals(-1, SettingsProbe.settings()[SettingsProbe.PREVIOUS_TILE_ZOOM]);
+        SettingsProbe.setPreviousTileZoom(7);
+        karvon.EnableTile();
+        assertEquals("tiles on again loads nothing by itself", 100, SettingsProbe.occupiedTileSlots());
+        assertEquals("the next controller run asks for tiles", -1,
+                SettingsProbe.settings()[SettingsProbe.PREVIOUS_TILE_ZOOM]);
     }
 
     @Test

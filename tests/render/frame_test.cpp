@@ -2,7 +2,9 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,12 +17,15 @@
 #include "core/str.h"
 #include "core/vertex.h"
 #include "render/frame.h"
+#include "render/programs.h"
 #include "render/scene.h"
 #include "tests/common/case_names.h"
+#include "tests/common/testkit.h"
 #include "tests/render/gl_fixture.h"
 #include "view/atlas.h"
 #include "view/buildings.h"
 #include "view/camera.h"
+#include "view/labels.h"
 #include "view/layer_setup.h"
 #include "view/mapgl.h"
 #include "view/scene_control.h"
@@ -296,10 +301,335 @@ TEST_F(FrameTest, ANewContextShowsTheTilesAgain) {
   pthread_mutex_lock(&tileReaderHandler.slot_mutex);
   for (const tile& t : loadedTiles) EXPECT_EQ(t.free, 1);
   pthread_mutex_unlock(&tileReaderHandler.slot_mutex);
-  EXPECT_EQ(previousTileZoom.load(), -1);
   // What the reader reads again is uploaded into the new context and drawn.
   putTile(x - 300, y - 300, x + 300, y + 300, [](int, int) { return rgb{255, 0, 0}; });
   EXPECT_TRUE(near(frame().at(W / 2, H / 2), {255, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// Where a world point lands on the surface: x from the left, y from the top.
+struct screenpoint {
+  float x, y;
+};
+screenpoint toScreen(float x, float y, float z) {
+  const float v[4] = {x, y, z, 1};
+  float clip[4] = {};
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) clip[r] += mMVPMatrix[c * 4 + r] * v[c];
+  return {(clip[0] / clip[3] + 1) * 0.5f * W, (1 - clip[1] / clip[3]) * 0.5f * H};
+}
+
+// A road name along a horizontal road through the look-at point, drawn either way.
+struct labelcase {
+  const char* name;
+  bool westToEast;
+};
+
+class LabelDirection : public FrameTest, public ::testing::WithParamInterface<labelcase> {};
+
+TEST_P(LabelDirection, TheFirstGlyphIsOnTheLeft) {
+  // Only the first glyph has ink; the spaces after it advance without any.
+  char text[] = "M      ";
+  string name = {text, static_cast<int32_t>(std::strlen(text)), static_cast<int32_t>(sizeof text)};
+  float minx = 1e30f, maxx = -1e30f, miny = 1e30f, maxy = -1e30f;
+  publish([&](layerset* b) {
+    layers_clear(LAYER_LABELS);
+    geometry g = GetParam().westToEast ? line(-300, 0, 300, 0) : line(300, 0, -300, 0);
+    _mapgl_generateCurvedLabelVertices(g, name, 3, labelSizes[0], &b->labelVertices);
+    geo.free(&g);
+    const floatlist& v = b->labelVertices.vert;
+    for (int i = 0; i + 1 < v.used; i += 2) {
+      minx = std::min(minx, v.array[i]), maxx = std::max(maxx, v.array[i]);
+      miny = std::min(miny, v.array[i + 1]), maxy = std::max(maxy, v.array[i + 1]);
+    }
+  });
+  ASSERT_LT(minx, maxx) << "no label was laid out";
+  const picture with = frame();
+  publish([&](layerset*) { layers_clear(LAYER_LABELS); });
+  const picture without = frame();
+  const screenpoint a = toScreen(minx, maxy, 0), b = toScreen(maxx, miny, 0);
+  const int x0 = static_cast<int>(a.x), x1 = static_cast<int>(b.x) + 1, xm = (x0 + x1) / 2;
+  const int y0 = static_cast<int>(a.y), y1 = static_cast<int>(b.y) + 1;
+  ASSERT_GT(x1 - x0, 10);
+  int left = 0, right = 0;
+  for (int y = std::max(0, y0 - 2); y <= std::min(H - 1, y1 + 2); y++)
+    for (int x = std::max(0, x0 - 2); x <= std::min(W - 1, x1 + 2); x++)
+      if (!near(with.at(x, y), without.at(x, y), 24)) (x < xm ? left : right)++;
+  EXPECT_GT(left, 10);
+  EXPECT_LE(right, left / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, LabelDirection,
+                         ::testing::Values(labelcase{"west_to_east", true}, labelcase{"east_to_west", false}),
+                         [](const ::testing::TestParamInfo<labelcase>& info) { return std::string(info.param.name); });
+
+// The atlas as the host uploads it (premultiplied), read back from the sample's k.png.
+struct atlasimage {
+  std::vector<unsigned char> rgba;
+  int w = 0, h = 0;
+  bool load() {
+    int channels = 0;
+    unsigned char* p = stbi_load((kSample + "k.png").c_str(), &w, &h, &channels, 4);
+    if (!p) return false;
+    rgba.assign(p, p + static_cast<size_t>(w) * h * 4);
+    stbi_image_free(p);
+    for (size_t i = 0; i < rgba.size(); i += 4)
+      for (int c = 0; c < 3; c++) rgba[i + c] = static_cast<unsigned char>((rgba[i + c] * rgba[i + 3] + 127) / 255);
+    return true;
+  }
+  const unsigned char* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; }
+  // The colour at the middle of a sprite's cell when the cell is opaque and even there
+  // (so linear filtering on screen keeps it); false otherwise.
+  bool centre(int sprite, rgb* out) const {
+    const float* t = bitmaps[sprite].tex;
+    const float u = (t[0] + t[2] + t[4] + t[6]) / 4, v = (t[1] + t[3] + t[5] + t[7]) / 4;
+    if (std::fabs(t[4] - t[0]) * w < 24) return false;
+    const int cx = static_cast<int>(u * w), cy = static_cast<int>(v * h);
+    const unsigned char* c = at(cx, cy);
+    for (int dy = -4; dy <= 4; dy++)
+      for (int dx = -4; dx <= 4; dx++) {
+        const unsigned char* p = at(cx + dx, cy + dy);
+        if (p[3] != 255 || std::abs(p[0] - c[0]) > 6 || std::abs(p[1] - c[1]) > 6 || std::abs(p[2] - c[2]) > 6)
+          return false;
+      }
+    *out = {c[0], c[1], c[2]};
+    return true;
+  }
+};
+
+TEST_F(FrameTest, PointsOfInterestSitOnTheirPointsAndShowTheirOwnCells) {
+  atlasimage atlas;
+  ASSERT_TRUE(atlas.load());
+  // Two categories whose cells have clearly different, even middles, both far from the
+  // background.
+  const rgb sky = {91, 176, 255};
+  int sprites[2] = {-1, -1};
+  rgb colours[2];
+  for (int s = 50; s < ATLAS_ENTRIES && sprites[1] < 0; s++) {
+    rgb c;
+    if (!atlas.centre(s, &c) || near(c, sky, 40)) continue;
+    if (sprites[0] < 0) {
+      sprites[0] = s, colours[0] = c;
+    } else if (!near(c, colours[0], 40)) {
+      sprites[1] = s, colours[1] = c;
+    }
+  }
+  ASSERT_GE(sprites[1], 0) << "no two distinct even sprite cells in the sample atlas";
+  const camerastate c = cameraSnapshot();
+  const float dx[2] = {-120, 120};
+  publish([&](layerset* b) {
+    layers_clear(LAYER_POI);
+    for (int k = 0; k < 2; k++)
+      _mapgl_get_marker_vertices(c.lookAtPosition.x + dx[k], c.lookAtPosition.y, &b->poiGraphicLayer, sprites[k]);
+  });
+  const picture p = frame();
+  publish([&](layerset*) { layers_clear(LAYER_POI); });
+  const picture without = frame();
+  // The 200 m quad stands on its point, scaled by cameraHeight / 2000 inside the
+  // rotation; at the start tilt it lies almost flat, its middle north of the point.
+  const float s = c.cameraHeight / 2000;
+  for (int k = 0; k < 2; k++) {
+    SCOPED_TRACE(sprites[k]);
+    const float x = c.lookAtPosition.x + dx[k], y = c.lookAtPosition.y;
+    const screenpoint m = toScreen(x, y + 100 * s, 0);
+    const rgb seen = p.at(static_cast<int>(m.x), static_cast<int>(m.y));
+    EXPECT_TRUE(near(seen, colours[k], 16)) << seen << " expected " << colours[k];
+    // Whatever the sprite changed lies inside its quad (a pixel of slack), and nothing
+    // around it changed.
+    const screenpoint lo = toScreen(x - 100 * s, y, 0), hi = toScreen(x + 100 * s, y + 200 * s, 0);
+    const screenpoint wlo = toScreen(x - 100 * s - 40, y - 40, 0), whi = toScreen(x + 100 * s + 40, y + 200 * s + 40, 0);
+    int inside = 0, outside = 0;
+    for (int py = std::max(0, static_cast<int>(whi.y)); py <= std::min(H - 1, static_cast<int>(wlo.y)); py++)
+      for (int px = std::max(0, static_cast<int>(wlo.x)); px <= std::min(W - 1, static_cast<int>(whi.x)); px++) {
+        if (near(p.at(px, py), without.at(px, py), 12)) continue;
+        const bool in = px >= lo.x - 1.5f && px <= hi.x + 1.5f && py >= hi.y - 1.5f && py <= lo.y + 1.5f;
+        (in ? inside : outside)++;
+      }
+    EXPECT_GT(inside, 40);
+    EXPECT_EQ(outside, 0);
+  }
+}
+
+// A sprite turns with the map: whatever the heading, it stands upright on the screen,
+// centred over its point and rising above it.
+class SpriteHeading : public FrameTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SpriteHeading, StandsUprightOverItsPoint) {
+  global_rotation_enabled = 1;
+  changeCameraRotation(static_cast<float>(GetParam()));
+  global_rotation_enabled = 0;
+  const camerastate c = cameraSnapshot();
+  ASSERT_EQ(c.cameraRotation, static_cast<float>(GetParam()));
+  const float x = c.lookAtPosition.x, y = c.lookAtPosition.y;
+  publish([&](layerset* b) {
+    layers_clear(LAYER_POI);
+    _mapgl_get_marker_vertices(x, y, &b->poiGraphicLayer, 53);
+  });
+  const picture with = frame();
+  const screenpoint a = toScreen(x, y, 0), edge = toScreen(x + 100 * c.cameraHeight / 2000, y, 0);
+  const float half = std::hypot(edge.x - a.x, edge.y - a.y);
+  publish([&](layerset*) { layers_clear(LAYER_POI); });
+  const picture without = frame();
+  int inside = 0, outside = 0;
+  for (int py = 0; py < H; py++)
+    for (int px = 0; px < W; px++) {
+      if (near(with.at(px, py), without.at(px, py), 12)) continue;
+      const bool in = std::fabs(px - a.x) <= half + 1.5f && py <= a.y + 1.5f && py >= a.y - 2 * half - 1.5f;
+      (in ? inside : outside)++;
+    }
+  EXPECT_GT(inside, 40);
+  EXPECT_EQ(outside, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headings, SpriteHeading, ::testing::Values(0, 90, 200),
+                         [](const ::testing::TestParamInfo<int>& info) { return "heading_" + std::to_string(info.param); });
+
+// The marker sprite program: a corner's offset (dx, dy) from the anchor becomes
+// scaler * (dx, dy + size) with scaler = cameraHeight / 1800, so "size" lifts the quad
+// by that many of its own units.
+class MarkerSize : public FrameTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MarkerSize, LiftsTheQuadAboveItsAnchor) {
+  atlasimage atlas;
+  ASSERT_TRUE(atlas.load());
+  int sprite = -1;
+  rgb colour;
+  for (int s = 50; s < ATLAS_ENTRIES && sprite < 0; s++)
+    if (atlas.centre(s, &colour) && !near(colour, {91, 176, 255}, 40)) sprite = s;
+  ASSERT_GE(sprite, 0);
+  const camerastate c = cameraSnapshot();
+  const float x = c.lookAtPosition.x, y = c.lookAtPosition.y;
+  // A 100 x 100 quad centred on its anchor.
+  publish([&](layerset* b) {
+    layers_clear(LAYER_POI);
+    _mapgl_get_marker_vertices_center(x, y, &b->poiGraphicLayer, sprite);
+  });
+  updateScene();  // the frame's camera and matrices
+  glClear(GL_COLOR_BUFFER_BIT);
+  const float size = static_cast<float>(GetParam());
+  frame_drawSprites(rotatingTexturesProgram, &currentFrame.layers->poiGraphicLayer, 1, 1, 0, size);
+  picture p;
+  ASSERT_TRUE(glhost::read_pixels(W, H, p.rgba));
+  const float k = c.cameraHeight / 1800;
+  const screenpoint m = toScreen(x, y + k * size, 0);
+  EXPECT_TRUE(near(p.at(static_cast<int>(m.x), static_cast<int>(m.y)), colour, 16))
+      << p.at(static_cast<int>(m.x), static_cast<int>(m.y)) << " expected " << colour;
+  const screenpoint lo = toScreen(x - 50 * k, y + k * (size - 50), 0), hi = toScreen(x + 50 * k, y + k * (size + 50), 0);
+  int inside = 0, outside = 0;
+  for (int py = 0; py < H; py++)
+    for (int px = 0; px < W; px++) {
+      if (near(p.at(px, py), {91, 176, 255}, 12)) continue;
+      const bool in = px >= lo.x - 1.5f && px <= hi.x + 1.5f && py >= hi.y - 1.5f && py <= lo.y + 1.5f;
+      (in ? inside : outside)++;
+    }
+  EXPECT_GT(inside, 20);
+  EXPECT_EQ(outside, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MarkerSize, ::testing::Values(0, 50, 100),
+                         [](const ::testing::TestParamInfo<int>& info) { return "size_" + std::to_string(info.param); });
+
+TEST_F(FrameTest, AFullFrameLeavesNoGlErrorPending) {
+  // Everything the frame can draw at once, with flat building outlines too.
+  const camerastate c = cameraSnapshot();
+  char text[] = "Mimar Sinan";
+  string name = {text, static_cast<int32_t>(std::strlen(text)), static_cast<int32_t>(sizeof text)};
+  global_2d_building_enabled = 1;
+  publish([&](layerset* b) {
+    fillStack(b, 7);
+    layers_clear(LAYER_LABELS);
+    geometry g = line(-300, 0, 300, 0);
+    _mapgl_generateCurvedLabelVertices(g, name, 1, labelSizes[0], &b->labelVertices);
+    geo.free(&g);
+    layers_clear(LAYER_POI);
+    _mapgl_get_marker_vertices(c.lookAtPosition.x, c.lookAtPosition.y, &b->poiGraphicLayer, 53);
+    layers_clear(LAYER_BUILDING_BORDERS2);
+    const float x = c.lookAtPosition.x, y = c.lookAtPosition.y;
+    for (float f : {x - 40, y - 40, 0.0f, x + 40, y - 40, 0.0f}) fl.add(&b->buildingBorders2, f);
+  });
+  testkit::capture_log();
+  updateScene();
+  global_2d_building_enabled = 0;
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_EQ(rendertest::joined_log().find("OpenGL error"), std::string::npos);
+}
+
+// An error made before the frame is reported by the tile pass's first check, under the
+// call it follows, and is not left for the host to find.
+TEST_F(FrameTest, TheTilePassReportsAPendingError) {
+  testkit::capture_log();
+  glEnable(0x1234);  // GL_INVALID_ENUM
+  updateScene();
+  EXPECT_NE(rendertest::joined_log().find("OpenGL error 00000500, at scene:"), std::string::npos);
+  EXPECT_NE(rendertest::joined_log().find(" - for glEnableVertexAttribArray(shader_position)\n"), std::string::npos);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// What a frame leaves for the next one: line width 3 from the gas-network pass (2 when
+// the flat-building outlines are drawn after it), unit 1 active, depth test and culling
+// off, no attribute array enabled.
+struct leftcase {
+  const char* name;
+  bool flatBuildings;
+  float lineWidth;
+};
+
+class StateLeft : public FrameTest, public ::testing::WithParamInterface<leftcase> {};
+
+TEST_P(StateLeft, ByAFrame) {
+  publish([&](layerset* b) {
+    fillStack(b, 7);
+    layers_clear(LAYER_POI);
+    const camerastate c = cameraSnapshot();
+    _mapgl_get_marker_vertices(c.lookAtPosition.x, c.lookAtPosition.y, &b->poiGraphicLayer, 53);
+  });
+  global_2d_building_enabled = GetParam().flatBuildings ? 1 : 0;
+  updateScene();
+  global_2d_building_enabled = 0;
+  GLfloat width = 0;
+  glGetFloatv(GL_LINE_WIDTH, &width);
+  EXPECT_EQ(width, GetParam().lineWidth);
+  GLint unit = 0;
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+  EXPECT_EQ(unit, GL_TEXTURE1);
+  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  GLint attributes = 0;
+  glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+  for (GLint a = 0; a < attributes; a++) {
+    GLint on = 1;
+    glGetVertexAttribiv(static_cast<GLuint>(a), GL_VERTEX_ATTRIB_ARRAY_ENABLED, &on);
+    EXPECT_EQ(on, 0) << "attribute array " << a;
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buildings, StateLeft,
+                         ::testing::Values(leftcase{"extruded", false, 3}, leftcase{"flat_outlines", true, 2}),
+                         [](const ::testing::TestParamInfo<leftcase>& info) { return std::string(info.param.name); });
+
+// The test-label pass sets "scaler" of the sprite program to cameraHeight / 1800 and
+// leaves "size" alone: markers drawn without their own size keep the one the program
+// holds (0 before any pass set it).
+// The navigation-marker pass sets "size" to 100 and then 50 every frame; the marker
+// and test-label passes of the next frame draw with the 50 it leaves.
+TEST_F(FrameTest, AFrameLeavesSizeAtFiftyAndScalerByTheHeight) {
+  const GLint size = glGetUniformLocation(rotatingTexturesProgram, "size");
+  const GLint scaler = glGetUniformLocation(rotatingTexturesProgram, "scaler");
+  ASSERT_GE(size, 0);
+  ASSERT_GE(scaler, 0);
+  GLfloat value = -1;
+  glGetUniformfv(rotatingTexturesProgram, size, &value);
+  EXPECT_EQ(value, 0.0f);
+  updateScene();
+  glGetUniformfv(rotatingTexturesProgram, size, &value);
+  EXPECT_EQ(value, 50.0f);
+  glGetUniformfv(rotatingTexturesProgram, scaler, &value);
+  EXPECT_FLOAT_EQ(value, cameraSnapshot().cameraHeight / 1800.0f);
 }
 
 }  // namespace

@@ -66,6 +66,20 @@ TEST_F(SetupTest, LeavesTheStateTheFrameRelies) {
   EXPECT_EQ(log.find("OpenGL error"), std::string::npos);
 }
 
+// The one check of the set-up runs after the last program and names that call.
+TEST_F(SetupTest, ReportsAPendingErrorAfterTheLastProgram) {
+  testkit::capture_log();
+  glEnable(0x1234);  // GL_INVALID_ENUM, still pending when the set-up checks
+  setupScene(1080, 1920);
+  EXPECT_NE(rendertest::joined_log().find(
+                "OpenGL error 00000500, at scene:"),
+            std::string::npos);
+  EXPECT_NE(rendertest::joined_log().find(" - for solidLightProgram = createProgram(lightningSolidColorVertexShaderCode, "
+                                          "lightningHueChangeFragmentShaderCode)\n"),
+            std::string::npos);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(SetupTest, ASecondSetUpReturnsTheCameraToItsStart) {
   setupScene(1080, 1920);
   changeCameraPosition(3650000.0f, 4852000.0f);

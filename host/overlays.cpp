@@ -1,0 +1,545 @@
+#include "host/overlays.h"
+
+#include <pthread.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "core/coordinate.h"
+#include "core/gis.h"
+#include "core/list.h"
+#include "core/pointlist.h"
+#include "core/vertex.h"
+#include "host/engine.h"
+#include "platform/android_log.h"
+#include "view/mapgl.h"
+#include "view/triangulate.h"
+
+namespace {
+
+constexpr const char* kMarkerClass = "com/pelistrom/duvaruveriduzivava/Marker";
+constexpr const char* kPolygonClass = "com/pelistrom/duvaruveriduzivava/Polygon";
+constexpr const char* kPolylineClass = "com/pelistrom/duvaruveriduzivava/Polyline";
+
+// The marker buffer a rebuild fills before it is swapped in (then holding the old
+// contents). Under overlay_mutex.
+vertex freshMarkers;
+bool freshReady = false;
+// Marker slots that ever held a marker: a never-used slot has nothing to report.
+bool markerUsed[OVERLAY_SLOTS];
+
+struct lock {
+  lock() { pthread_mutex_lock(&overlay_mutex); }
+  ~lock() { pthread_mutex_unlock(&overlay_mutex); }
+  lock(const lock&) = delete;
+  lock& operator=(const lock&) = delete;
+};
+
+bool inRange(int32_t slot) { return slot >= 0 && slot < OVERLAY_SLOTS; }
+
+// The arrays exist once start-up ran `initializeGraphicLayers`.
+bool arraysReady(const char* op) {
+  if (CustomPointLayerItems && CustomPolylineLayerItems && CustomPolygonLayerItems) return true;
+  LOGI("%s before the engine's start-up; refused\n", op);
+  return false;
+}
+
+bool slotOk(int32_t slot, const char* op) {
+  if (inRange(slot)) return true;
+  LOGI("%s: slot %d is outside 0..255; refused\n", op, static_cast<int>(slot));
+  return false;
+}
+
+bool finite4(float a, float b, float c, float d) {
+  return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+}
+
+bool finitePoints(const geometry& g) {
+  for (int32_t i = 0; i < g.used; i++)
+    if (!std::isfinite(g.array[i].x) || !std::isfinite(g.array[i].y)) return false;
+  return true;
+}
+
+// A geometry's points in metres, whole metres as the conversion gives them.
+geometry toMetres(const geometry& degrees) {
+  geometry m;
+  _geometry_new(&m);
+  for (int32_t i = 0; i < degrees.used; i++) {
+    const point p = _coordinate_converter_wgs_to_meter(degrees.array[i].x, degrees.array[i].y);
+    _geometry_add(&m, p.x, p.y);
+  }
+  return m;
+}
+
+// Shared checks of the polyline and polygon adds.
+bool acceptable(const geometry& degrees, const char* op) {
+  if (!arraysReady(op)) return false;
+  if (degrees.used <= 0 || !degrees.array) {
+    LOGI("%s: no points; refused\n", op);
+    return false;
+  }
+  if (!finitePoints(degrees)) {
+    LOGI("%s: a point is not finite; refused\n", op);
+    return false;
+  }
+  return true;
+}
+
+// Caller holds overlay_mutex.
+void rebuildMarkersLocked() {
+  if (!freshReady) {
+    _vertex_new(&freshMarkers);
+    freshReady = true;
+  }
+  _vertex_clr(&freshMarkers);
+  for (int k = 0; k < OVERLAY_SLOTS; k++) {
+    const CustomPointLayerItem& m = CustomPointLayerItems[k];
+    if (!m.free) _mapgl_get_marker_vertices(m.x, m.y, &freshMarkers, m.sprite);
+  }
+  overlay_publish_vertex(&CustomPointLayerVertices, &freshMarkers);
+  _vertex_clr(&freshMarkers);
+}
+
+geometry cloneOrEmpty(const geometry& g) {
+  geometry c;
+  if (g.array && g.used > 0) return _geometry_clone(&c, g);
+  return _geometry_new(&c);
+}
+
+// ---- JNI helpers ----
+
+// A 0..1 colour component back as the host's 0..255 integer.
+jint hostColour(float c) {
+  const float v = std::round(c * 255.0f);
+  if (!(v >= 0.0f)) return 0;
+  if (v > 255.0f) return 255;
+  return static_cast<jint>(v);
+}
+
+// Both arrays read into a degree geometry (lons[i], lats[i]). False (logged, nothing
+// allocated) for a null array, arrays of different lengths or a failed read.
+bool readPairs(JNIEnv* env, jfloatArray xs, jfloatArray ys, geometry* out, const char* entry) {
+  if (!xs || !ys) {
+    LOGI("%s: null coordinate array; refused\n", entry);
+    return false;
+  }
+  const jsize n = env->GetArrayLength(xs);
+  const jsize m = env->GetArrayLength(ys);
+  if (n != m) {
+    LOGI("%s: %d x values but %d y values; refused\n", entry, static_cast<int>(n), static_cast<int>(m));
+    return false;
+  }
+  std::vector<jfloat> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
+  if (n > 0) {
+    env->GetFloatArrayRegion(xs, 0, n, a.data());
+    if (clearJavaException(env, entry)) return false;
+    env->GetFloatArrayRegion(ys, 0, n, b.data());
+    if (clearJavaException(env, entry)) return false;
+  }
+  _geometry_new(out);
+  for (jsize i = 0; i < n; i++) _geometry_add(out, a[static_cast<size_t>(i)], b[static_cast<size_t>(i)]);
+  return true;
+}
+
+// Calls "addPoint" "(FF)V" on `obj` for every point; false when Java threw.
+bool addPoints(JNIEnv* env, jobject obj, jmethodID addPoint, const geometry& g, const char* entry) {
+  for (int32_t i = 0; i < g.used; i++) {
+    env->CallVoidMethod(obj, addPoint, g.array[i].x, g.array[i].y);
+    if (clearJavaException(env, entry)) return false;
+  }
+  return true;
+}
+
+// Class, constructor and "addPoint" of a result class; false (local ref deleted) when
+// one is missing.
+bool lookUp(JNIEnv* env, const char* className, const char* ctorSig, jclass* cls, jmethodID* ctor,
+            jmethodID* addPoint, const char* entry) {
+  *cls = env->FindClass(className);
+  if (clearJavaException(env, entry) || !*cls) {
+    LOGI("%s: class %s not found\n", entry, className);
+    *cls = nullptr;
+    return false;
+  }
+  *ctor = env->GetMethodID(*cls, "<init>", ctorSig);
+  if (!clearJavaException(env, entry) && *ctor && addPoint) {
+    *addPoint = env->GetMethodID(*cls, "addPoint", "(FF)V");
+    if (clearJavaException(env, entry)) *addPoint = nullptr;
+  }
+  if (!*ctor || (addPoint && !*addPoint)) {
+    LOGI("%s: a method of %s is missing\n", entry, className);
+    env->DeleteLocalRef(*cls);
+    *cls = nullptr;
+    return false;
+  }
+  return true;
+}
+
+// The Java entries read the start-up flag, which is set (atomically) after the arrays
+// were created, so a call racing the start-up on another thread is refused rather
+// than meeting half-made arrays.
+bool started(const char* entry) {
+  if (global_is_engine_started) return true;
+  LOGI("%s before InitializeApi; refused\n", entry);
+  return false;
+}
+
+jobject markerObject(JNIEnv* env, jint slot, const char* entry) {
+  if (!started(entry) || !arraysReady(entry) || !slotOk(slot, entry)) return nullptr;
+  bool used;
+  CustomPointLayerItem m;
+  {
+    lock hold;
+    used = markerUsed[slot];
+    m = CustomPointLayerItems[slot];
+  }
+  if (!used) return nullptr;  // never held a marker
+  jclass cls;
+  jmethodID ctor;
+  if (!lookUp(env, kMarkerClass, "(FFII)V", &cls, &ctor, nullptr, entry)) return nullptr;
+  jobject out = env->NewObject(cls, ctor, m.lon, m.lat, static_cast<jint>(m.sprite), static_cast<jint>(m.slot));
+  env->DeleteLocalRef(cls);
+  if (clearJavaException(env, entry)) return nullptr;
+  return out;
+}
+
+}  // namespace
+
+extern "C" {
+
+// ---- markers ----
+
+int32_t addMarker(float lon, float lat, int32_t sprite) {
+  if (!arraysReady("addMarker")) return -1;
+  if (sprite < 0 || sprite > kOverlayMaxSprite) {
+    LOGI("addMarker: sprite %d is outside 0..254; refused\n", static_cast<int>(sprite));
+    return -1;
+  }
+  if (!std::isfinite(lon) || !std::isfinite(lat)) {
+    LOGI("addMarker: position (%f, %f) is not finite; refused\n", lon, lat);
+    return -1;
+  }
+  const point p = _coordinate_converter_wgs_to_meter(lon, lat);
+  lock hold;
+  for (int32_t k = 0; k < OVERLAY_SLOTS; k++) {
+    CustomPointLayerItem& m = CustomPointLayerItems[k];
+    if (!m.free) continue;
+    m.sprite = sprite;
+    m.lon = lon;
+    m.lat = lat;
+    m.slot = k;
+    m.x = p.x;
+    m.y = p.y;
+    markerUsed[k] = true;
+    overlay_publish_free(&m.free, 0);
+    rebuildMarkersLocked();
+    return k;
+  }
+  return -1;
+}
+
+CustomPointLayerItem getMarker(int32_t slot) {
+  CustomPointLayerItem out{};
+  out.slot = -1;
+  out.free = 1;
+  if (!arraysReady("getMarker") || !slotOk(slot, "getMarker")) return out;
+  lock hold;
+  return CustomPointLayerItems[slot];
+}
+
+int32_t removeMarker(int32_t slot) {
+  if (!arraysReady("removeMarker") || !slotOk(slot, "removeMarker")) return -1;
+  lock hold;
+  CustomPointLayerItem& m = CustomPointLayerItems[slot];
+  if (m.free) return 0;
+  overlay_publish_free(&m.free, 1);
+  rebuildMarkersLocked();
+  return 0;
+}
+
+void clearAllMarkers() {
+  if (!arraysReady("clearAllMarkers")) return;
+  lock hold;
+  for (int k = 0; k < OVERLAY_SLOTS; k++) overlay_publish_free(&CustomPointLayerItems[k].free, 1);
+  rebuildMarkersLocked();
+}
+
+void generateCustomMarkerVertices() {
+  if (!arraysReady("generateCustomMarkerVertices")) return;
+  lock hold;
+  rebuildMarkersLocked();
+}
+
+// ---- polylines ----
+
+int32_t addPolyline(geometry degrees, float r, float g, float b, float a) {
+  if (!acceptable(degrees, "addPolyline")) return -1;
+  if (!finite4(r, g, b, a)) {
+    LOGI("addPolyline: a colour component is not finite; refused\n");
+    return -1;
+  }
+  geometry metres = toMetres(degrees);
+  lock hold;
+  for (int32_t k = 0; k < OVERLAY_SLOTS; k++) {
+    CustomPolylineLayerItem& it = CustomPolylineLayerItems[k];
+    if (!it.free) continue;
+    // Free: the frame reads nothing of this item until its flag is published.
+    _floatlist_clr(&it.lineVertices);
+    _mapgl_getLineVertices(metres, &it.lineVertices);
+    _geometry_clone(&it.metres, metres);
+    _geometry_clone(&it.degrees, degrees);
+    it.slot = k;
+    it.color = vector4f{r, g, b, a};
+    it.box = _geometry_get_mbr(metres);
+    it.centre = _geometry_get_center(metres);
+    overlay_publish_free(&it.free, 0);
+    _geometry_free(&metres);
+    return k;
+  }
+  _geometry_free(&metres);
+  return -1;
+}
+
+CustomPolylineLayerItem getPolyline(int32_t slot) {
+  CustomPolylineLayerItem out{};
+  out.free = 1;
+  out.slot = -1;
+  if (!arraysReady("getPolyline") || !slotOk(slot, "getPolyline")) return out;
+  lock hold;
+  const CustomPolylineLayerItem& it = CustomPolylineLayerItems[slot];
+  if (it.free) return out;
+  out = it;
+  out.metres = cloneOrEmpty(it.metres);
+  out.degrees = cloneOrEmpty(it.degrees);
+  out.lineVertices = floatlist{nullptr, 0, 0};  // stays the slot's
+  return out;
+}
+
+int32_t removePolyline(int32_t slot) {
+  if (!arraysReady("removePolyline") || !slotOk(slot, "removePolyline")) return -1;
+  lock hold;
+  CustomPolylineLayerItem& it = CustomPolylineLayerItems[slot];
+  if (it.free) return 0;
+  overlay_publish_free(&it.free, 1);
+  _geometry_free(&it.metres);
+  _geometry_free(&it.degrees);
+  _floatlist_clr(&it.lineVertices);
+  return 0;
+}
+
+void freeOverlayCopyPolyline(CustomPolylineLayerItem* copy) {
+  if (!copy) return;
+  _geometry_free(&copy->metres);
+  _geometry_free(&copy->degrees);
+}
+
+// ---- polygons ----
+
+int32_t addPolygon(geometry degrees, float fr, float fg, float fb, float fa, float outr, float outg, float outb,
+                   float outa) {
+  if (!acceptable(degrees, "addPolygon")) return -1;
+  if (!finite4(fr, fg, fb, fa) || !finite4(outr, outg, outb, outa)) {
+    LOGI("addPolygon: a colour component is not finite; refused\n");
+    return -1;
+  }
+  geometry metres = toMetres(degrees);
+  lock hold;
+  for (int32_t k = 0; k < OVERLAY_SLOTS; k++) {
+    CustomPolygonLayerItem& it = CustomPolygonLayerItems[k];
+    if (!it.free) continue;
+    _floatlist_clr(&it.fillTriangles);
+    _floatlist_clr(&it.outline);
+    t_process(metres, &it.fillTriangles);
+    _mapgl_getLineVertices(metres, &it.outline);
+    _geometry_clone(&it.metres, metres);
+    _geometry_clone(&it.degrees, degrees);
+    it.slot = k;
+    it.fillColor = vector4f{fr, fg, fb, fa};
+    it.outlineColor = vector4f{outr, outg, outb, outa};
+    it.box = _geometry_get_mbr(metres);
+    it.centre = _geometry_get_center(metres);
+    overlay_publish_free(&it.free, 0);
+    _geometry_free(&metres);
+    return k;
+  }
+  _geometry_free(&metres);
+  return -1;
+}
+
+CustomPolygonLayerItem getPolygon(int32_t slot) {
+  CustomPolygonLayerItem out{};
+  out.free = 1;
+  out.slot = -1;
+  if (!arraysReady("getPolygon") || !slotOk(slot, "getPolygon")) return out;
+  lock hold;
+  const CustomPolygonLayerItem& it = CustomPolygonLayerItems[slot];
+  if (it.free) return out;
+  out = it;
+  out.metres = cloneOrEmpty(it.metres);
+  out.degrees = cloneOrEmpty(it.degrees);
+  out.fillTriangles = floatlist{nullptr, 0, 0};  // stay the slot's
+  out.outline = floatlist{nullptr, 0, 0};
+  return out;
+}
+
+int32_t removePolygon(int32_t slot) {
+  if (!arraysReady("removePolygon") || !slotOk(slot, "removePolygon")) return -1;
+  lock hold;
+  CustomPolygonLayerItem& it = CustomPolygonLayerItems[slot];
+  if (it.free) return 0;
+  overlay_publish_free(&it.free, 1);
+  _geometry_free(&it.metres);
+  _geometry_free(&it.degrees);
+  _floatlist_clr(&it.fillTriangles);
+  _floatlist_clr(&it.outline);
+  return 0;
+}
+
+void freeOverlayCopyPolygon(CustomPolygonLayerItem* copy) {
+  if (!copy) return;
+  _geometry_free(&copy->metres);
+  _geometry_free(&copy->degrees);
+}
+
+// ---- natives of Karvon ----
+
+JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_AddMarker(JNIEnv* env, jobject, jfloat lon,
+                                                                             jfloat lat, jint sprite) {
+  recordJniEnvironment(env);
+  if (!started("AddMarker")) return -1;
+  if (!global_is_scene_ready) {
+    LOGI("AddMarker before OpenGLInitialize; refused\n");
+    return -1;
+  }
+  return addMarker(lon, lat, sprite);
+}
+
+JNIEXPORT jobject JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_GetMarker(JNIEnv* env, jobject, jint slot) {
+  recordJniEnvironment(env);
+  return markerObject(env, slot, "GetMarker");
+}
+
+JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_RemoveMarker(JNIEnv* env, jobject, jint slot) {
+  recordJniEnvironment(env);
+  if (!started("RemoveMarker")) return -1;
+  return removeMarker(slot);
+}
+
+JNIEXPORT jobject JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_GetNavigationMarker(JNIEnv* env, jobject,
+                                                                                         jint slot) {
+  recordJniEnvironment(env);
+  return markerObject(env, slot, "GetNavigationMarker");
+}
+
+JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_AddPolygon(JNIEnv* env, jobject, jfloatArray lons,
+                                                                              jfloatArray lats, jfloat fr, jfloat fg,
+                                                                              jfloat fb, jfloat fa, jfloat outr,
+                                                                              jfloat outg, jfloat outb, jfloat outa) {
+  recordJniEnvironment(env);
+  if (!started("AddPolygon")) return -1;
+  geometry degrees;
+  if (!readPairs(env, lons, lats, &degrees, "AddPolygon")) return -1;
+  const int32_t slot = addPolygon(degrees, fr / 255.0f, fg / 255.0f, fb / 255.0f, fa / 255.0f, outr / 255.0f,
+                                  outg / 255.0f, outb / 255.0f, outa / 255.0f);
+  _geometry_free(&degrees);
+  return slot;
+}
+
+JNIEXPORT jobject JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_GetPolygon(JNIEnv* env, jobject, jint slot) {
+  recordJniEnvironment(env);
+  if (!started("GetPolygon") || !arraysReady("GetPolygon") || !slotOk(slot, "GetPolygon")) return nullptr;
+  CustomPolygonLayerItem item = getPolygon(slot);
+  if (item.free) return nullptr;
+  jobject out = nullptr;
+  jclass cls;
+  jmethodID ctor, addPoint;
+  if (lookUp(env, kPolygonClass, "(IIIIIIIII)V", &cls, &ctor, &addPoint, "GetPolygon")) {
+    const vector4f f = item.fillColor, o = item.outlineColor;
+    out = env->NewObject(cls, ctor, hostColour(f.r), hostColour(f.g), hostColour(f.b), hostColour(f.a),
+                         hostColour(o.r), hostColour(o.g), hostColour(o.b), hostColour(o.a),
+                         static_cast<jint>(item.slot));
+    if (clearJavaException(env, "GetPolygon NewObject")) out = nullptr;
+    if (out && !addPoints(env, out, addPoint, item.degrees, "GetPolygon addPoint")) {
+      env->DeleteLocalRef(out);
+      out = nullptr;
+    }
+    env->DeleteLocalRef(cls);
+  }
+  freeOverlayCopyPolygon(&item);
+  return out;
+}
+
+JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_RemovePolygon(JNIEnv* env, jobject, jint slot) {
+  recordJniEnvironment(env);
+  if (!started("RemovePolygon")) return -1;
+  return removePolygon(slot);
+}
+
+JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_AddPolyline(JNIEnv* env, jobject, jfloatArray lons,
+                                                                               jfloatArray lats, jfloat r, jfloat g,
+                                                                               jfloat b, jfloat a) {
+  recordJniEnvironment(env);
+  if (!started("AddPolyline")) return -1;
+  geometry degrees;
+  if (!readPairs(env, lons, lats, &degrees, "AddPolyline")) return -1;
+  const int32_t slot = addPolyline(degrees, r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+  _geometry_free(&degrees);
+  return slot;
+}
+
+JNIEXPORT jobject JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_GetPolyline(JNIEnv* env, jobject, jint slot) {
+  recordJniEnvironment(env);
+  if (!started("GetPolyline") || !arraysReady("GetPolyline") || !slotOk(slot, "GetPolyline")) return nullptr;
+  CustomPolylineLayerItem item = getPolyline(slot);
+  if (item.free) return nullptr;
+  jobject out = nullptr;
+  jclass cls;
+  jmethodID ctor, addPoint;
+  if (lookUp(env, kPolylineClass, "(IIIII)V", &cls, &ctor, &addPoint, "GetPolyline")) {
+    const vector4f c = item.color;
+    out = env->NewObject(cls, ctor, hostColour(c.r), hostColour(c.g), hostColour(c.b), hostColour(c.a),
+                         static_cast<jint>(item.slot));
+    if (clearJavaException(env, "GetPolyline NewObject")) out = nullptr;
+    if (out && !addPoints(env, out, addPoint, item.degrees, "GetPolyline addPoint")) {
+      env->DeleteLocalRef(out);
+      out = nullptr;
+    }
+    env->DeleteLocalRef(cls);
+  }
+  freeOverlayCopyPolyline(&item);
+  return out;
+}
+
+JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_RemovePolyline(JNIEnv* env, jobject, jint slot) {
+  recordJniEnvironment(env);
+  if (!started("RemovePolyline")) return -1;
+  return removePolyline(slot);
+}
+
+// ---- natives of Polygon ----
+
+JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Polygon_PolygonContainsPoint(JNIEnv* env, jobject,
+                                                                                         jfloatArray xs,
+                                                                                         jfloatArray ys, jfloat x,
+                                                                                         jfloat y) {
+  recordJniEnvironment(env);
+  geometry g;
+  if (!readPairs(env, xs, ys, &g, "PolygonContainsPoint")) return 0;
+  const int inside = _gis_is_point_inside_polygon(g, x, y);
+  _geometry_free(&g);
+  return inside;
+}
+
+JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Polygon_ClosestLineSegmentIndex(JNIEnv* env, jobject,
+                                                                                            jfloatArray xs,
+                                                                                            jfloatArray ys, jfloat x,
+                                                                                            jfloat y) {
+  recordJniEnvironment(env);
+  geometry g;
+  if (!readPairs(env, xs, ys, &g, "ClosestLineSegmentIndex")) return -1;
+  const int index = _gis_closest_line_segment_index(g, x, y);
+  _geometry_free(&g);
+  return index;
+}
+
+}  // extern "C"
