@@ -1,7 +1,8 @@
 // Guidance on the large generated province (mapgen --blocks 300, made once into the
 // build folder; KARVON_ROUTE_PROVINCE names another folder): the manifest build of a
-// route of about 100 and about 1000 steps, and one guidance query per position fix
-// along the same routes (a fix every 20 m at 50 km/h).
+// route of about 100 and about 1000 steps (goal: under 5 ms for 1000), also with the
+// junction links of the reference form (the eight box queries a junction), and one
+// guidance query per position fix along the same routes (a fix every 20 m at 50 km/h).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -104,7 +105,7 @@ std::vector<point> fixesAlongRoute(double step) {
   return out;
 }
 
-void BM_ManifestBuild(benchmark::State& state) {
+void manifestBuild(benchmark::State& state, uint8_t plainLinks) {
   if (!load_once()) {
     state.SkipWithError("no large province (mapgen missing or failed)");
     return;
@@ -114,15 +115,20 @@ void BM_ManifestBuild(benchmark::State& state) {
     state.SkipWithError("no route of about this many steps");
     return;
   }
+  global_manifest_plain_links = plainLinks;
   for (auto _ : state) {
     rebuild(r);
     benchmark::DoNotOptimize(global_Manifest_NEW.count);
   }
+  global_manifest_plain_links = 0;
   state.counters["steps"] = static_cast<double>(r.steps.size());
   state.counters["segments"] = global_Manifest_NEW.count;
   state.counters["points"] = global_Manifest_NEW.routeLine.used;
   stopNavigation();
 }
+
+void BM_ManifestBuild(benchmark::State& state) { manifestBuild(state, 0); }
+void BM_ManifestBuildPlain(benchmark::State& state) { manifestBuild(state, 1); }
 
 void BM_GuidanceQuery(benchmark::State& state) {
   if (!load_once()) {
@@ -163,6 +169,7 @@ void BM_GuidanceQuery(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ManifestBuild)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManifestBuildPlain)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GuidanceQuery)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

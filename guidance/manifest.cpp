@@ -13,6 +13,7 @@
 #include "guidance/navstop.h"
 #include "guidance/turncommands.h"
 #include "mapdata/mapfiles.h"
+#include "mapdata/roadnodes.h"
 #include "mapdata/roads.h"
 #include "mapdata/rtree.h"
 #include "platform/android_log.h"
@@ -23,6 +24,7 @@ extern "C" {
 
 manifest global_Manifest_NEW = {nullptr, 0, 0, 0, {nullptr, 0, 0}, -1, nullptr, 0.0};
 uint8_t global_manifestCalculated_NEW = 0;
+uint8_t global_manifest_plain_links = 0;
 floatlist BigGeometryRouteVertices = {nullptr, 0, 0};
 
 }  // extern "C"
@@ -76,7 +78,7 @@ void appendLinkAtNode(linkset* out, const linkset& source, int32_t j, int32_t no
 }
 
 // Road positions of the eight road trees near (x, y), each position once, in the
-// order first met.
+// order first met: the reference form of the junction roads.
 std::vector<int32_t> roadsAround(float x, float y) {
   std::vector<int32_t> roads;
   vector4 box = _vector4_make_square(x, y, kLinkSearchSide);
@@ -95,6 +97,24 @@ std::vector<int32_t> roadsAround(float x, float y) {
     _intlist_free(&found);
   }
   return roads;
+}
+
+// The roads that end or start at `node` among those the box queries around (x, y)
+// would meet, in the same order: from the roads-by-node index when it can answer,
+// else from the queries. Roads that touch the node neither way are left out (the
+// link steps pass over them anyway).
+int32_t roadsAtNode(int32_t node, float x, float y, int32_t* found, std::vector<int32_t>* scratch,
+                    const int32_t** roads) {
+  if (!global_manifest_plain_links) {
+    const int32_t n = roadnodes_at(node, _vector4_make_square(x, y, kLinkSearchSide), found);
+    if (n >= 0) {
+      *roads = found;
+      return n;
+    }
+  }
+  *scratch = roadsAround(x, y);
+  *roads = scratch->data();
+  return static_cast<int32_t>(scratch->size());
 }
 
 void initSegment(manifestsegment* s, int32_t featurePointer) {
@@ -218,6 +238,8 @@ bool buildManifest(const pathstep* steps, int32_t stepCount, int32_t startingFro
   // was given on it.
   global_last_min_distance_to_target = -1;
   global_Manifest_NEW.lastSpeedWarningClock = -1;
+  // Built once per loaded map (start-up builds it; a map loaded later builds it here).
+  if (!global_manifest_plain_links) roadnodes_build();
   if (!steps || stepCount < 1) {
     LOGI("manifest: the best path has no step\n");
     return false;
@@ -373,8 +395,12 @@ void getLinks(linkset* out, int32_t node, float x, float y, manifestsegment* seg
   if (node < 0) return;
 
   // Links that lead to the node, found through the roads that end there.
-  const std::vector<int32_t> roads = roadsAround(x, y);
-  for (int32_t road : roads) {
+  int32_t found[8];
+  std::vector<int32_t> scratch;
+  const int32_t* roads = nullptr;
+  const int32_t roadCount = roadsAtNode(node, x, y, found, &scratch, &roads);
+  for (int32_t r = 0; r < roadCount; r++) {
+    const int32_t road = roads[r];
     if (readToNodeOfNetwork(road) != node) continue;
     linkset links = getLink(readFromNodeOfNetwork(road));
     for (int32_t j = 0; j < links.count && j < kMaxLinks; j++)
@@ -385,7 +411,8 @@ void getLinks(linkset* out, int32_t node, float x, float y, manifestsegment* seg
   for (int32_t j = 0; j < own.count && j < kMaxLinks; j++)
     if (!hasRoad(*out, own.featurePointer[j])) appendLinkAtNode(out, own, j, node);
   // A road stored away from the node that may only be driven toward it.
-  for (int32_t road : roads) {
+  for (int32_t r = 0; r < roadCount; r++) {
+    const int32_t road = roads[r];
     if (readFromNodeOfNetwork(road) != node || hasRoad(*out, road)) continue;
     const int32_t other = readToNodeOfNetwork(road);
     if (other == node) continue;

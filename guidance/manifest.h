@@ -53,6 +53,9 @@ struct manifest {
 extern manifest global_Manifest_NEW;
 // 1 while a manifest with commands exists.
 extern uint8_t global_manifestCalculated_NEW;
+// 1: the links at a junction come from the eight box queries around it (the
+// reference form); 0: from the roads-by-node index where it answers (the same links).
+extern uint8_t global_manifest_plain_links;
 // Emptied at every manifest build; nothing else uses it.
 extern floatlist BigGeometryRouteVertices;
 

@@ -164,3 +164,41 @@ void printLink(linkset links) {
 }
 
 }  // extern "C"
+
+extern "C" int32_t getLinkRoads(int32_t id, int32_t* roads) {
+  const uint8_t* n = nodeRecord(id);
+  if (n == nullptr || roads == nullptr) return 0;
+  const uint32_t offset = get_bits(n, NODE_LINKS);
+  const uint8_t* block = mapfiles::record(navMap, navMapSize, 0, offset, 1);
+  if (block == nullptr) return 0;
+  uint32_t count = block[0];
+  if (count > LINK_MAX) count = LINK_MAX;
+  if (mapfiles::record(navMap, navMapSize, 0, offset, 1 + uint64_t{LINK_RECORD_SIZE} * count) == nullptr) return 0;
+  for (uint32_t j = 0; j < count; ++j)
+    roads[j] = static_cast<int32_t>(get_bits(block + 1 + LINK_RECORD_SIZE * j, LINK_ROAD));
+  return static_cast<int32_t>(count);
+}
+
+extern "C" void prefetchLinks(const int32_t* ids, int32_t count) {
+  if (ids == nullptr) return;
+  for (int32_t i = 0; i < count; ++i)
+    if (const uint8_t* n = nodeRecord(ids[i])) __builtin_prefetch(n);
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t* n = nodeRecord(ids[i]);
+    if (n == nullptr) continue;
+    const uint8_t* block = mapfiles::record(navMap, navMapSize, 0, get_bits(n, NODE_LINKS), 1 + LINK_RECORD_SIZE * LINK_MAX);
+    if (block == nullptr) continue;
+    __builtin_prefetch(block);
+    __builtin_prefetch(block + 64);
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t* n = nodeRecord(ids[i]);
+    if (n == nullptr) continue;
+    const uint8_t* block = mapfiles::record(navMap, navMapSize, 0, get_bits(n, NODE_LINKS), 1 + LINK_RECORD_SIZE * LINK_MAX);
+    if (block == nullptr) continue;
+    const uint32_t links = block[0] < LINK_MAX ? block[0] : LINK_MAX;
+    for (uint32_t j = 0; j < links; ++j)
+      if (const uint8_t* t = nodeRecord(static_cast<int32_t>(get_bits(block + 1 + LINK_RECORD_SIZE * j, LINK_TARGET))))
+        __builtin_prefetch(t);
+  }
+}

@@ -74,3 +74,17 @@ void printNode(noderecord n, int32_t id);
 void printLink(linkset links);
 
 }  // extern "C"
+
+extern "C" {
+// The road record positions of a node's outgoing links, in link order, into roads[8];
+// returns the count (what getLink would give, without decoding the rest), 0 for a
+// refused node or block.
+int32_t getLinkRoads(int32_t id, int32_t* roads);
+}
+
+extern "C" {
+// Asks the processor to fetch what getLink of each node will read (its node record,
+// its link block and the records of the link targets), so that a batch of getLink
+// calls does not wait on memory one after another. Changes nothing.
+void prefetchLinks(const int32_t* ids, int32_t count);
+}

@@ -2,6 +2,7 @@
 // for "orderfile" and the density cells), header values and tree descriptors.
 #include "mapdata/mapfiles.h"
 
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include "core/list.h"
 #include "core/str.h"
 #include "mapdata/layout.h"
+#include "mapdata/roadnodes.h"
 #include "mapdata/rtree.h"
 #include "platform/android_log.h"
 
@@ -507,6 +509,8 @@ void loadMapFiles(string dataFolder) {
   loadOrderNames(dataFolder, "orderAdress");
   loadRestrictions(dataFolder, "rest");
   loadDensityMap(dataFolder, "densitymap");
+  // The roads at every junction, for the route manifest's link sets.
+  roadnodes_build();
 }
 
 void loadDravikServisHatti(string d, const char* n) { loadCustomLayer(d, n, &dravikServisHatti, false, nullptr, nullptr, nullptr); }
@@ -528,6 +532,7 @@ void reset_for_tests() {
     _intlist_free(&t->root.children);
     *t = {};
   };
+  roadnodes_release();
   clearTree(&building);
   for (auto& t : network) clearTree(&t);
   clearTree(&poi);

@@ -30,6 +30,8 @@ static_assert(CONTAINER_A_CAPACITY * NAVIGATION_MAX_STEPS + 2 * CONTAINER_B_CAPA
 
 pooled_step* stepPool = nullptr;
 int32_t stepPoolUsed = 0;
+constexpr int32_t STEP_POOL_MIN_COMPACT = 1 << 14;
+int32_t stepPoolCompactAt = STEP_POOL_MIN_COMPACT;
 int32_t* stepPoolRemap = nullptr;
 
 int32_t pool_push(search_step step, int32_t parent) {
@@ -149,8 +151,12 @@ struct visit {
 };
 
 constexpr int32_t MAX_VISITS = CONTAINER_B_CAPACITY * DOMINANCE_WINDOW;
-constexpr int32_t NODE_SLOTS = 1 << 18;  // open addressing, at most MAX_VISITS distinct nodes
-static_assert(NODE_SLOTS >= 2 * MAX_VISITS);
+// Open addressing over the last nodes of the paths only (at most one a path): the
+// visits of other nodes are never asked for and are not indexed, and the table stays
+// small enough for the cache.
+constexpr int32_t NODE_SLOT_BITS = 12;
+constexpr int32_t NODE_SLOTS = 1 << NODE_SLOT_BITS;
+static_assert(NODE_SLOTS >= 4 * CONTAINER_B_CAPACITY);
 
 struct node_slot {
   int32_t node;
@@ -164,7 +170,8 @@ int32_t* levelNext = nullptr;
 node_slot* nodeSlots = nullptr;
 uint32_t nodeStamp = 0;
 
-inline uint32_t node_hash(int32_t node) { return (static_cast<uint32_t>(node) * 2654435761u) & (NODE_SLOTS - 1); }
+// Fibonacci hashing: the high bits of the product, which every bit of the node moves.
+inline uint32_t node_hash(int32_t node) { return (static_cast<uint32_t>(node) * 2654435761u) >> (32 - NODE_SLOT_BITS); }
 
 int32_t* node_head(int32_t node, bool create) {
   for (uint32_t h = node_hash(node);; h = (h + 1) & (NODE_SLOTS - 1)) {
@@ -193,6 +200,8 @@ void dominance_indexed(const uint8_t* banned) {
     std::memset(nodeSlots, 0, sizeof(node_slot) * NODE_SLOTS);
     nodeStamp = 1;
   }
+  // The nodes that paths end at: the only ones whose visits are asked for.
+  for (int32_t j = 0; j < n; ++j) node_head(stepPool[paths[j].tail].step.node, true);
   int32_t visitCount = 0;
   int32_t levelSize = 0;
   for (int32_t j = 0; j < n; ++j) {
@@ -205,7 +214,8 @@ void dominance_indexed(const uint8_t* banned) {
       v.node = stepPool[v.step].step.node;
       v.cost = stepPool[v.step].step.cost;
       if (depth == m - 1 && banned[v.lo]) continue;  // a banned path's last step
-      int32_t* head = node_head(v.node, true);
+      int32_t* head = node_head(v.node, false);
+      if (head == nullptr) continue;
       v.next = *head;
       *head = levelCurrent[e];
     }
@@ -339,7 +349,15 @@ void __navigation_container_recopy(void) {
   }
   for (int32_t i = 0; i < ContainerB.count; ++i) reset_path(&ContainerB.paths[i]);
   ContainerB.count = 0;
-  if (stepPool != nullptr && stepPoolUsed > STEP_POOL_CAPACITY - 2 * CONTAINER_B_CAPACITY) pool_compact();
+  if (stepPool != nullptr && stepPoolUsed > stepPoolCompactAt) {
+    pool_compact();
+    // Most steps of an expansion die at the selection: compacting once the pool holds
+    // twice what lived at the last compaction keeps the live steps close together
+    // for the dominance walk, at a cost proportional to the steps made meanwhile.
+    stepPoolCompactAt = 2 * stepPoolUsed > STEP_POOL_MIN_COMPACT ? 2 * stepPoolUsed : STEP_POOL_MIN_COMPACT;
+    if (stepPoolCompactAt > STEP_POOL_CAPACITY - 2 * CONTAINER_B_CAPACITY)
+      stepPoolCompactAt = STEP_POOL_CAPACITY - 2 * CONTAINER_B_CAPACITY;
+  }
 }
 
 void __navigation_container_control(void) {
@@ -427,6 +445,7 @@ void clearContainers(void) {
   ContainerB.count = 0;
   FoundPaths.count = 0;
   stepPoolUsed = 0;
+  stepPoolCompactAt = STEP_POOL_MIN_COMPACT;
 }
 
 void add_first_node_to_path(int32_t node, float x, float y, int32_t featurePointer) {

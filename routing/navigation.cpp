@@ -193,6 +193,12 @@ int32_t navigation_start_exit_node(navfeature start) {
 int32_t iterate_v4(double baseDistance, navfeature target) {
   const int32_t base = geomath::truncate_to_int32(baseDistance, "base distance");
   ContainerB.count = 0;
+  int32_t lastNodes[CONTAINER_A_CAPACITY];
+  int32_t lastCount = 0;
+  for (int32_t a = 0; a < ContainerA.count && lastCount < CONTAINER_A_CAPACITY; ++a)
+    if (ContainerA.paths[a].stepCount > 0)
+      lastNodes[lastCount++] = navigation_path_step(&ContainerA.paths[a], ContainerA.paths[a].stepCount - 1).node;
+  prefetchLinks(lastNodes, lastCount);
   for (int32_t a = 0; a < ContainerA.count; ++a) {
     const search_path* p = &ContainerA.paths[a];
     const int32_t s = p->stepCount;

@@ -17,8 +17,48 @@ intlist usedIndicesInTable = {nullptr, 0, 0};
 
 namespace {
 
+// The blocks of the rows come from chunks that live as long as the process: a clear
+// only rewinds them, so loading the bans of a route allocates nothing once the chunks
+// have grown to the largest box loaded. A grown row takes a new, larger block and
+// leaves its old one unused until the clear.
+constexpr int32_t RECORD_CHUNK = 1 << 15;
+static_assert(LINK_TABLE_ROW_MAX <= RECORD_CHUNK);
+restrictionrecord** recordChunks = nullptr;
+int32_t recordChunkCount = 0;
+int32_t recordChunk = 0;      // chunk being handed out
+int32_t recordChunkUsed = 0;  // records handed out of it
+
+restrictionrecord* take_records(int32_t n) {
+  for (;;) {
+    if (recordChunk < recordChunkCount) {
+      if (recordChunkUsed + n <= RECORD_CHUNK) {
+        restrictionrecord* p = recordChunks[recordChunk] + recordChunkUsed;
+        recordChunkUsed += n;
+        return p;
+      }
+      ++recordChunk;
+      recordChunkUsed = 0;
+      continue;
+    }
+    auto* grown = static_cast<restrictionrecord**>(
+        std::realloc(recordChunks, sizeof(restrictionrecord*) * static_cast<size_t>(recordChunkCount + 1)));
+    if (grown == nullptr) return nullptr;
+    recordChunks = grown;
+    auto* chunk = static_cast<restrictionrecord*>(std::malloc(sizeof(restrictionrecord) * RECORD_CHUNK));
+    if (chunk == nullptr) return nullptr;
+    recordChunks[recordChunkCount++] = chunk;
+  }
+}
+
+// One bit a row, set while the row holds records: the search asks about the rows of
+// every node it reaches, and most are empty; the bits fit the cache, the rows do not.
+uint64_t* rowBits = nullptr;
+
+bool row_bit(int32_t node) { return (rowBits[node >> 6] >> (node & 63)) & 1u; }
+
 const linktablerow* row_of(int32_t node) {
   if (linkTable == nullptr || node < 0 || node >= linkTableRows) return nullptr;
+  if (!row_bit(node)) return nullptr;
   const linktablerow* row = &linkTable[node];
   return row->count == LINK_TABLE_ROW_EMPTY ? nullptr : row;
 }
@@ -38,10 +78,15 @@ void insert_record(int32_t rowIndex, restrictionrecord record) {
   }
   linktablerow* row = &linkTable[rowIndex];
   if (row->count == LINK_TABLE_ROW_EMPTY) {
-    row->records = static_cast<restrictionrecord*>(std::malloc(sizeof(restrictionrecord) * LINK_TABLE_FIRST_BLOCK));
+    row->records = take_records(LINK_TABLE_FIRST_BLOCK);
+    if (row->records == nullptr) {
+      LOGI("restriction for node %d: no memory, dropped\n", rowIndex);
+      return;
+    }
     row->capacity = LINK_TABLE_FIRST_BLOCK;
     row->records[0] = record;
     row->count = 1;
+    rowBits[rowIndex >> 6] |= uint64_t{1} << (rowIndex & 63);
     _intlist_add(&usedIndicesInTable, rowIndex);
     return;
   }
@@ -52,7 +97,13 @@ void insert_record(int32_t rowIndex, restrictionrecord record) {
     }
     int32_t grown = 2 * row->capacity;
     if (grown > LINK_TABLE_ROW_MAX) grown = LINK_TABLE_ROW_MAX;
-    row->records = static_cast<restrictionrecord*>(std::realloc(row->records, sizeof(restrictionrecord) * grown));
+    restrictionrecord* block = take_records(grown);
+    if (block == nullptr) {
+      LOGI("restriction row of node %d: no memory, record dropped\n", rowIndex);
+      return;
+    }
+    std::memcpy(block, row->records, sizeof(restrictionrecord) * row->count);
+    row->records = block;
     row->capacity = static_cast<uint8_t>(grown);
   }
   row->records[row->count++] = record;
@@ -83,6 +134,16 @@ void link_table_reserve(int32_t rows) {
     LOGI("restriction table of %d rows could not be allocated\n", rows);
     return;
   }
+  const size_t oldWords = (static_cast<size_t>(linkTableRows) + 63) / 64;
+  const size_t words = (static_cast<size_t>(rows) + 63) / 64;
+  auto* bits = static_cast<uint64_t*>(std::realloc(rowBits, sizeof(uint64_t) * words));
+  if (bits == nullptr) {
+    LOGI("restriction table of %d rows could not be allocated\n", rows);
+    linkTable = grown;
+    return;
+  }
+  for (size_t w = oldWords; w < words; ++w) bits[w] = 0;
+  rowBits = bits;
   for (int32_t i = linkTableRows; i < rows; ++i) grown[i] = linktablerow{nullptr, LINK_TABLE_ROW_EMPTY, 0};
   linkTable = grown;
   linkTableRows = rows;
@@ -97,10 +158,12 @@ void link_table_clear(void) {
   for (int32_t i = 0; i < usedIndicesInTable.used; ++i) {
     const int32_t r = usedIndicesInTable.array[i];
     if (r < 0 || r >= linkTableRows) continue;
-    std::free(linkTable[r].records);
+    rowBits[r >> 6] &= ~(uint64_t{1} << (r & 63));
     linkTable[r] = linktablerow{nullptr, LINK_TABLE_ROW_EMPTY, 0};
   }
   _intlist_clr(&usedIndicesInTable);
+  recordChunk = 0;
+  recordChunkUsed = 0;
 }
 
 void load_restrictions(vector4 box) {
@@ -147,9 +210,10 @@ int32_t restriction_sequence_is_banned(const int32_t* nodes, int32_t count) {
 int32_t restriction_path_is_banned(const search_path* path) {
   if (path == nullptr || path->stepCount <= 0) return 0;
   // seq[0] is reserved for the node behind the start when the path is short.
+  // Most nodes have no ban: their row is asked before the path is walked back.
+  if (row_of(navigation_path_step(path, path->stepCount - 1).node) == nullptr) return 0;
   int32_t seq[5];
   const int32_t n = navigation_path_last_nodes(path, 4, seq + 1);
-  if (row_of(seq[n]) == nullptr) return 0;
   if (n == path->stepCount) {
     seq[0] = global_starting_previous_node;
     return restriction_sequence_is_banned(seq, n + 1);
