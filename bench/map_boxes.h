@@ -10,21 +10,21 @@
 
 namespace mapboxes {
 
-// The box over the roots of every road class tree that holds a road: false (and
-// {0, 0, 0, 0}) when none does.
-inline bool network_extent(vector4* extent) {
+// The box over the roots of every road class tree that holds a road; {0, 0, 0, 0}
+// (and *any false) when none does.
+inline vector4 network_extent(bool* any = nullptr) {
   vector4 e = {0, 0, 0, 0};
-  bool any = false;
+  bool found = false;
   for (const treedescriptor& t : network) {
     if (t.depth == 0 || t.root.children.used == 0) continue;
     const vector4 b = t.root.box;
-    e = any ? vector4{std::min(e.minx, b.minx), std::min(e.miny, b.miny), std::max(e.maxx, b.maxx),
-                      std::max(e.maxy, b.maxy)}
-            : b;
-    any = true;
+    e = found ? vector4{std::min(e.minx, b.minx), std::min(e.miny, b.miny), std::max(e.maxx, b.maxx),
+                        std::max(e.maxy, b.maxy)}
+              : b;
+    found = true;
   }
-  *extent = e;
-  return any;
+  if (any) *any = found;
+  return e;
 }
 
 // The k-th street-level box (600 x 400 m): a fixed walk over the extent.

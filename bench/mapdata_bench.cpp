@@ -81,7 +81,9 @@ bool loadProvince(vector4* extent) {
   }();
   if (dir.empty()) return false;
   loadFolder(dir);
-  return mapboxes::network_extent(extent);
+  bool any = false;
+  *extent = mapboxes::network_extent(&any);
+  return any;
 }
 
 const vector4 GRID = {X0, Y0, X0 + (LINES - 1) * SPACING, Y0 + (LINES - 1) * SPACING};

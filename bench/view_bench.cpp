@@ -79,8 +79,7 @@ const std::vector<std::vector<road>>* boxRoads() {
   if (done) return boxes.empty() ? nullptr : &boxes;
   done = true;
   if (!loadFolder(provinceFolder())) return nullptr;
-  vector4 extent;
-  mapboxes::network_extent(&extent);
+  const vector4 extent = mapboxes::network_extent();
   for (int64_t k = 0; k < 64; k++) {
     std::vector<road> roads;
     const vector4 box = mapboxes::street_box(k, extent);
@@ -199,8 +198,7 @@ void BM_GetLabels(benchmark::State& state) {
     return;
   }
   setGlyphs();
-  vector4 extent;
-  mapboxes::network_extent(&extent);
+  const vector4 extent = mapboxes::network_extent();
   int64_t vertices = 0, k = 0;
   for (auto _ : state) {
     const vector4 box = mapboxes::street_box(k++ % 64, extent);
@@ -315,8 +313,7 @@ void BM_LayerRebuild(benchmark::State& state) {
   cameraViewRefresh = noRefresh;
   startCamera(1080, 1920);
   changeCameraZoom(static_cast<float>(state.range(0)));
-  vector4 extent;
-  mapboxes::network_extent(&extent);
+  const vector4 extent = mapboxes::network_extent();
   changeCameraPosition((extent.minx + extent.maxx) / 2, (extent.miny + extent.maxy) / 2);
   controlScene();  // the bucket and its style
   int64_t vertices = 0, k = 0;
