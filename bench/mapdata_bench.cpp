@@ -3,14 +3,14 @@
 // and on a generated province of 150 x 150 city blocks (mapgen --blocks 150).
 #include <benchmark/benchmark.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "bench/map_boxes.h"
+#include "bench/route_pairs.h"
 #include "core/list.h"
 #include "core/pointlist.h"
 #include "core/str.h"
@@ -76,35 +76,14 @@ bool loadGrid() {
 // Generates the province once (kept in the build folder) and loads it.
 bool loadProvince(vector4* extent) {
   static const std::string dir = [] {
-    const std::string out = std::string(KARVON_BUILD_DIR) + "/bench-mapdata-province-150/";
-    struct stat st;
-    if (stat((out + "network").c_str(), &st) != 0) {
-      const std::string cmd = std::string(KARVON_MAPGEN) + " --blocks 150 --no-tiles " + out + " > /dev/null";
-      if (std::system(cmd.c_str()) != 0) return std::string();
-    }
-    return out;
+    const std::string folder = routepairs::generated_folder(KARVON_BUILD_DIR, 150);
+    return routepairs::ensure_province(KARVON_MAPGEN, folder, 150) ? folder + "/" : std::string();
   }();
   if (dir.empty()) return false;
   loadFolder(dir);
   bool any = false;
-  for (const treedescriptor& t : network) {
-    if (t.depth == 0 || t.root.children.used == 0) continue;
-    const vector4 b = t.root.box;
-    *extent = any ? vector4{std::min(extent->minx, b.minx), std::min(extent->miny, b.miny),
-                            std::max(extent->maxx, b.maxx), std::max(extent->maxy, b.maxy)}
-                  : b;
-    any = true;
-  }
+  *extent = mapboxes::network_extent(&any);
   return any;
-}
-
-// A street-level box (600 x 400 m) that walks over the extent from call to call.
-vector4 streetBox(int64_t k, vector4 extent) {
-  const int64_t w = std::max<int64_t>(1, static_cast<int64_t>(extent.maxx - extent.minx) - 600);
-  const int64_t h = std::max<int64_t>(1, static_cast<int64_t>(extent.maxy - extent.miny) - 400);
-  const float x = extent.minx + static_cast<float>((k * 7919) % w);
-  const float y = extent.miny + static_cast<float>((k * 104729) % h);
-  return vector4{x, y, x + 600.0f, y + 400.0f};
 }
 
 const vector4 GRID = {X0, Y0, X0 + (LINES - 1) * SPACING, Y0 + (LINES - 1) * SPACING};
@@ -113,7 +92,7 @@ const vector4 GRID = {X0, Y0, X0 + (LINES - 1) * SPACING, Y0 + (LINES - 1) * SPA
 void queryAndDecode(benchmark::State& state, vector4 extent) {
   int64_t records = 0, k = 0, points = 0;
   for (auto _ : state) {
-    const vector4 box = streetBox(k++, extent);
+    const vector4 box = mapboxes::street_box(k++, extent);
     for (const treedescriptor& tree : network) {
       intlist hits = rTree(box, tree);
       for (int32_t i = 0; i < hits.used; ++i) {
@@ -157,7 +136,7 @@ void BM_StreetBoxQueryOnly(benchmark::State& state) {
   }
   int64_t records = 0, k = 0;
   for (auto _ : state) {
-    const vector4 box = streetBox(k++, GRID);
+    const vector4 box = mapboxes::street_box(k++, GRID);
     for (const treedescriptor& tree : network) {
       intlist hits = rTree(box, tree);
       records += hits.used;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/map_boxes.h"
 #include "bench/route_pairs.h"
 #include "core/list.h"
 #include "core/pointlist.h"
@@ -65,29 +66,6 @@ std::string provinceFolder() {
 
 std::string sampleFolder() { return std::string(KARVON_BUILD_DIR) + "/sample/"; }
 
-vector4 networkExtent() {
-  vector4 e = {0, 0, 0, 0};
-  bool any = false;
-  for (const treedescriptor& t : network) {
-    if (t.depth == 0 || t.root.children.used == 0) continue;
-    const vector4 b = t.root.box;
-    e = any ? vector4{std::min(e.minx, b.minx), std::min(e.miny, b.miny), std::max(e.maxx, b.maxx),
-                      std::max(e.maxy, b.maxy)}
-            : b;
-    any = true;
-  }
-  return e;
-}
-
-// A street-level box (600 x 400 m) that walks over the extent.
-vector4 streetBox(int64_t k, vector4 extent) {
-  const int64_t w = std::max<int64_t>(1, static_cast<int64_t>(extent.maxx - extent.minx) - 600);
-  const int64_t h = std::max<int64_t>(1, static_cast<int64_t>(extent.maxy - extent.miny) - 400);
-  const float x = extent.minx + static_cast<float>((k * 7919) % w);
-  const float y = extent.miny + static_cast<float>((k * 104729) % h);
-  return vector4{x, y, x + 600.0f, y + 400.0f};
-}
-
 // The roads of 64 street-level boxes, decoded once: {class, polyline, name}.
 struct road {
   int32_t cls;
@@ -101,10 +79,10 @@ const std::vector<std::vector<road>>* boxRoads() {
   if (done) return boxes.empty() ? nullptr : &boxes;
   done = true;
   if (!loadFolder(provinceFolder())) return nullptr;
-  const vector4 extent = networkExtent();
+  const vector4 extent = mapboxes::network_extent();
   for (int64_t k = 0; k < 64; k++) {
     std::vector<road> roads;
-    const vector4 box = streetBox(k, extent);
+    const vector4 box = mapboxes::street_box(k, extent);
     for (int32_t cls = 0; cls < 8; cls++) {
       intlist hits = rTree(box, network[cls]);
       for (int32_t i = 0; i < hits.used; i++) {
@@ -220,10 +198,10 @@ void BM_GetLabels(benchmark::State& state) {
     return;
   }
   setGlyphs();
-  const vector4 extent = networkExtent();
+  const vector4 extent = mapboxes::network_extent();
   int64_t vertices = 0, k = 0;
   for (auto _ : state) {
-    const vector4 box = streetBox(k++ % 64, extent);
+    const vector4 box = mapboxes::street_box(k++ % 64, extent);
     getLabels(box.minx, box.miny, box.maxx, box.maxy, 7, 1.0f);
     vertices += layers_back()->labelVertices.vert.used / 2;
   }
@@ -335,12 +313,12 @@ void BM_LayerRebuild(benchmark::State& state) {
   cameraViewRefresh = noRefresh;
   startCamera(1080, 1920);
   changeCameraZoom(static_cast<float>(state.range(0)));
-  const vector4 extent = networkExtent();
+  const vector4 extent = mapboxes::network_extent();
   changeCameraPosition((extent.minx + extent.maxx) / 2, (extent.miny + extent.maxy) / 2);
   controlScene();  // the bucket and its style
   int64_t vertices = 0, k = 0;
   for (auto _ : state) {
-    const vector4 b = streetBox(k++ % 64, extent);
+    const vector4 b = mapboxes::street_box(k++ % 64, extent);
     changeCameraPosition((b.minx + b.maxx) / 2, (b.miny + b.maxy) / 2);
     forceReadData();
     vertices += layerVertices(*layers_front());

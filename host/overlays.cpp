@@ -203,6 +203,85 @@ jobject markerObject(JNIEnv* env, jint slot, const char* entry) {
   return out;
 }
 
+// The shape object just made by NewObject, given the item's points; null (logged) when
+// making it or adding a point failed.
+jobject withPoints(JNIEnv* env, jobject out, jmethodID addPoint, const geometry& degrees, const char* newEntry,
+                   const char* addEntry) {
+  if (clearJavaException(env, newEntry)) out = nullptr;
+  if (out && !addPoints(env, out, addPoint, degrees, addEntry)) {
+    env->DeleteLocalRef(out);
+    out = nullptr;
+  }
+  return out;
+}
+
+// ---- slots shared by polylines and polygons ----
+
+// Fills the first free slot from the degree geometry: `meshes` builds the item's own
+// vertex lists and colours from the metre geometry, the rest is common. The slot, or
+// -1 when all are taken.
+template <class Item, class Meshes>
+int32_t fillFreeSlot(Item* items, const geometry& degrees, Meshes meshes) {
+  geometry metres = toMetres(degrees);
+  lock hold;
+  for (int32_t k = 0; k < OVERLAY_SLOTS; k++) {
+    Item& it = items[k];
+    if (!it.free) continue;
+    // Free: the frame reads nothing of this item until its flag is published.
+    meshes(it, metres);
+    _geometry_clone(&it.metres, metres);
+    _geometry_clone(&it.degrees, degrees);
+    it.slot = k;
+    it.box = _geometry_get_mbr(metres);
+    it.centre = _geometry_get_center(metres);
+    overlay_publish_free(&it.free, 0);
+    _geometry_free(&metres);
+    return k;
+  }
+  _geometry_free(&metres);
+  return -1;
+}
+
+// A copy of a taken slot owning its geometries (free with `freeOverlayCopy`); the
+// vertex lists stay the slot's, the caller blanks them. A free copy with slot -1 for
+// a free or bad slot.
+template <class Item>
+Item copyOfSlot(const Item* items, int32_t slot, const char* op) {
+  Item out{};
+  out.free = 1;
+  out.slot = -1;
+  if (!arraysReady(op) || !slotOk(slot, op)) return out;
+  lock hold;
+  const Item& it = items[slot];
+  if (it.free) return out;
+  out = it;
+  out.metres = cloneOrEmpty(it.metres);
+  out.degrees = cloneOrEmpty(it.degrees);
+  return out;
+}
+
+// Frees a slot; `clearMeshes` empties the item's own vertex lists. 0, or -1 for a bad
+// slot; a slot already free is left as it is.
+template <class Item, class ClearMeshes>
+int32_t releaseSlot(Item* items, int32_t slot, const char* op, ClearMeshes clearMeshes) {
+  if (!arraysReady(op) || !slotOk(slot, op)) return -1;
+  lock hold;
+  Item& it = items[slot];
+  if (it.free) return 0;
+  overlay_publish_free(&it.free, 1);
+  _geometry_free(&it.metres);
+  _geometry_free(&it.degrees);
+  clearMeshes(it);
+  return 0;
+}
+
+template <class Item>
+void freeOverlayCopy(Item* copy) {
+  if (!copy) return;
+  _geometry_free(&copy->metres);
+  _geometry_free(&copy->degrees);
+}
+
 }  // namespace
 
 extern "C" {
@@ -278,60 +357,25 @@ int32_t addPolyline(geometry degrees, float r, float g, float b, float a) {
     LOGI("addPolyline: a colour component is not finite; refused\n");
     return -1;
   }
-  geometry metres = toMetres(degrees);
-  lock hold;
-  for (int32_t k = 0; k < OVERLAY_SLOTS; k++) {
-    CustomPolylineLayerItem& it = CustomPolylineLayerItems[k];
-    if (!it.free) continue;
-    // Free: the frame reads nothing of this item until its flag is published.
+  return fillFreeSlot(CustomPolylineLayerItems, degrees, [&](CustomPolylineLayerItem& it, const geometry& metres) {
     _floatlist_clr(&it.lineVertices);
     _mapgl_getLineVertices(metres, &it.lineVertices);
-    _geometry_clone(&it.metres, metres);
-    _geometry_clone(&it.degrees, degrees);
-    it.slot = k;
     it.color = vector4f{r, g, b, a};
-    it.box = _geometry_get_mbr(metres);
-    it.centre = _geometry_get_center(metres);
-    overlay_publish_free(&it.free, 0);
-    _geometry_free(&metres);
-    return k;
-  }
-  _geometry_free(&metres);
-  return -1;
+  });
 }
 
 CustomPolylineLayerItem getPolyline(int32_t slot) {
-  CustomPolylineLayerItem out{};
-  out.free = 1;
-  out.slot = -1;
-  if (!arraysReady("getPolyline") || !slotOk(slot, "getPolyline")) return out;
-  lock hold;
-  const CustomPolylineLayerItem& it = CustomPolylineLayerItems[slot];
-  if (it.free) return out;
-  out = it;
-  out.metres = cloneOrEmpty(it.metres);
-  out.degrees = cloneOrEmpty(it.degrees);
+  CustomPolylineLayerItem out = copyOfSlot(CustomPolylineLayerItems, slot, "getPolyline");
   out.lineVertices = floatlist{nullptr, 0, 0};  // stays the slot's
   return out;
 }
 
 int32_t removePolyline(int32_t slot) {
-  if (!arraysReady("removePolyline") || !slotOk(slot, "removePolyline")) return -1;
-  lock hold;
-  CustomPolylineLayerItem& it = CustomPolylineLayerItems[slot];
-  if (it.free) return 0;
-  overlay_publish_free(&it.free, 1);
-  _geometry_free(&it.metres);
-  _geometry_free(&it.degrees);
-  _floatlist_clr(&it.lineVertices);
-  return 0;
+  return releaseSlot(CustomPolylineLayerItems, slot, "removePolyline",
+                     [](CustomPolylineLayerItem& it) { _floatlist_clr(&it.lineVertices); });
 }
 
-void freeOverlayCopyPolyline(CustomPolylineLayerItem* copy) {
-  if (!copy) return;
-  _geometry_free(&copy->metres);
-  _geometry_free(&copy->degrees);
-}
+void freeOverlayCopyPolyline(CustomPolylineLayerItem* copy) { freeOverlayCopy(copy); }
 
 // ---- polygons ----
 
@@ -342,64 +386,31 @@ int32_t addPolygon(geometry degrees, float fr, float fg, float fb, float fa, flo
     LOGI("addPolygon: a colour component is not finite; refused\n");
     return -1;
   }
-  geometry metres = toMetres(degrees);
-  lock hold;
-  for (int32_t k = 0; k < OVERLAY_SLOTS; k++) {
-    CustomPolygonLayerItem& it = CustomPolygonLayerItems[k];
-    if (!it.free) continue;
+  return fillFreeSlot(CustomPolygonLayerItems, degrees, [&](CustomPolygonLayerItem& it, const geometry& metres) {
     _floatlist_clr(&it.fillTriangles);
     _floatlist_clr(&it.outline);
     t_process(metres, &it.fillTriangles);
     _mapgl_getLineVertices(metres, &it.outline);
-    _geometry_clone(&it.metres, metres);
-    _geometry_clone(&it.degrees, degrees);
-    it.slot = k;
     it.fillColor = vector4f{fr, fg, fb, fa};
     it.outlineColor = vector4f{outr, outg, outb, outa};
-    it.box = _geometry_get_mbr(metres);
-    it.centre = _geometry_get_center(metres);
-    overlay_publish_free(&it.free, 0);
-    _geometry_free(&metres);
-    return k;
-  }
-  _geometry_free(&metres);
-  return -1;
+  });
 }
 
 CustomPolygonLayerItem getPolygon(int32_t slot) {
-  CustomPolygonLayerItem out{};
-  out.free = 1;
-  out.slot = -1;
-  if (!arraysReady("getPolygon") || !slotOk(slot, "getPolygon")) return out;
-  lock hold;
-  const CustomPolygonLayerItem& it = CustomPolygonLayerItems[slot];
-  if (it.free) return out;
-  out = it;
-  out.metres = cloneOrEmpty(it.metres);
-  out.degrees = cloneOrEmpty(it.degrees);
+  CustomPolygonLayerItem out = copyOfSlot(CustomPolygonLayerItems, slot, "getPolygon");
   out.fillTriangles = floatlist{nullptr, 0, 0};  // stay the slot's
   out.outline = floatlist{nullptr, 0, 0};
   return out;
 }
 
 int32_t removePolygon(int32_t slot) {
-  if (!arraysReady("removePolygon") || !slotOk(slot, "removePolygon")) return -1;
-  lock hold;
-  CustomPolygonLayerItem& it = CustomPolygonLayerItems[slot];
-  if (it.free) return 0;
-  overlay_publish_free(&it.free, 1);
-  _geometry_free(&it.metres);
-  _geometry_free(&it.degrees);
-  _floatlist_clr(&it.fillTriangles);
-  _floatlist_clr(&it.outline);
-  return 0;
+  return releaseSlot(CustomPolygonLayerItems, slot, "removePolygon", [](CustomPolygonLayerItem& it) {
+    _floatlist_clr(&it.fillTriangles);
+    _floatlist_clr(&it.outline);
+  });
 }
 
-void freeOverlayCopyPolygon(CustomPolygonLayerItem* copy) {
-  if (!copy) return;
-  _geometry_free(&copy->metres);
-  _geometry_free(&copy->degrees);
-}
+void freeOverlayCopyPolygon(CustomPolygonLayerItem* copy) { freeOverlayCopy(copy); }
 
 // ---- natives of Karvon ----
 
@@ -458,11 +469,7 @@ JNIEXPORT jobject JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_GetPolygo
     out = env->NewObject(cls, ctor, hostColour(f.r), hostColour(f.g), hostColour(f.b), hostColour(f.a),
                          hostColour(o.r), hostColour(o.g), hostColour(o.b), hostColour(o.a),
                          static_cast<jint>(item.slot));
-    if (clearJavaException(env, "GetPolygon NewObject")) out = nullptr;
-    if (out && !addPoints(env, out, addPoint, item.degrees, "GetPolygon addPoint")) {
-      env->DeleteLocalRef(out);
-      out = nullptr;
-    }
+    out = withPoints(env, out, addPoint, item.degrees, "GetPolygon NewObject", "GetPolygon addPoint");
     env->DeleteLocalRef(cls);
   }
   freeOverlayCopyPolygon(&item);
@@ -499,11 +506,7 @@ JNIEXPORT jobject JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_GetPolyli
     const vector4f c = item.color;
     out = env->NewObject(cls, ctor, hostColour(c.r), hostColour(c.g), hostColour(c.b), hostColour(c.a),
                          static_cast<jint>(item.slot));
-    if (clearJavaException(env, "GetPolyline NewObject")) out = nullptr;
-    if (out && !addPoints(env, out, addPoint, item.degrees, "GetPolyline addPoint")) {
-      env->DeleteLocalRef(out);
-      out = nullptr;
-    }
+    out = withPoints(env, out, addPoint, item.degrees, "GetPolyline NewObject", "GetPolyline addPoint");
     env->DeleteLocalRef(cls);
   }
   freeOverlayCopyPolyline(&item);

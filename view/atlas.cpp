@@ -76,6 +76,29 @@ void logSkipped(const char* path, int32_t skipped) {
 // A coordinate in the atlas: pixels over the atlas size in double, then to float.
 float atlasCoordinate(int32_t pixels, double size) { return static_cast<float>(pixels / size); }
 
+// Hands each record of the description file at `path` whose index (its first u16) is
+// below ATLAS_ENTRIES to `use`; records of a larger index are skipped and counted in
+// the log. False when the file could not be read.
+template <class Use>
+bool forEachRecord(const char* path, const char* openError, long recordSize, Use use) {
+  const filebytes file = readDescription(path, openError);
+  if (!file.ok) return false;
+  int32_t skipped = 0;
+  const long records = file.size / recordSize;
+  for (long r = 0; r < records; r++) {
+    const uint8_t* p = file.bytes + r * recordSize;
+    const uint16_t index = u16(p);
+    if (index >= ATLAS_ENTRIES) {
+      skipped++;
+      continue;
+    }
+    use(index, p);
+  }
+  logSkipped(path, skipped);
+  std::free(file.bytes);
+  return true;
+}
+
 }  // namespace
 
 extern "C" void loadAtlas(string dataFolder) {
@@ -84,36 +107,23 @@ extern "C" void loadAtlas(string dataFolder) {
   _string_append(&path, "k.tc");
   LOGI("%s\n", path.text);
 
-  const filebytes file =
-      readDescription(path.text, "Unable to open texture atlas file ..\n  Be sure that you have read&write permissions \n");
-  if (!file.ok) {
-    std::free(path.text);
-    return;
-  }
-  int32_t skipped = 0;
-  const long records = file.size / kSpriteRecord;
-  for (long r = 0; r < records; r++) {
-    const uint8_t* p = file.bytes + r * kSpriteRecord;
-    const uint16_t index = u16(p);
-    if (index >= ATLAS_ENTRIES) {
-      skipped++;
-      continue;
-    }
-    const int32_t x = u16(p + 2), y = u16(p + 4), w = u16(p + 6), h = u16(p + 8);
-    const float left = atlasCoordinate(x, kSpriteAtlasSize);
-    const float right = atlasCoordinate(x + w, kSpriteAtlasSize);
-    const float top = atlasCoordinate(y, kSpriteAtlasSize);
-    const float bottom = atlasCoordinate(y + h, kSpriteAtlasSize);
-    float* t = bitmaps[index].tex;
-    // Bottom left, top left, top right, bottom right: the corner order of every sprite quad.
-    t[0] = left, t[1] = bottom;
-    t[2] = left, t[3] = top;
-    t[4] = right, t[5] = top;
-    t[6] = right, t[7] = bottom;
-  }
-  logSkipped(path.text, skipped);
-  std::free(file.bytes);
+  const bool ok = forEachRecord(
+      path.text, "Unable to open texture atlas file ..\n  Be sure that you have read&write permissions \n",
+      kSpriteRecord, [](uint16_t index, const uint8_t* p) {
+        const int32_t x = u16(p + 2), y = u16(p + 4), w = u16(p + 6), h = u16(p + 8);
+        const float left = atlasCoordinate(x, kSpriteAtlasSize);
+        const float right = atlasCoordinate(x + w, kSpriteAtlasSize);
+        const float top = atlasCoordinate(y, kSpriteAtlasSize);
+        const float bottom = atlasCoordinate(y + h, kSpriteAtlasSize);
+        float* t = bitmaps[index].tex;
+        // Bottom left, top left, top right, bottom right: the corner order of every sprite quad.
+        t[0] = left, t[1] = bottom;
+        t[2] = left, t[3] = top;
+        t[4] = right, t[5] = top;
+        t[6] = right, t[7] = bottom;
+      });
   std::free(path.text);
+  if (!ok) return;
   LOGI("texture atlas loaded\n");
 }
 
@@ -122,40 +132,27 @@ extern "C" void loadFontAtlas(string dataFolder) {
   _string_copy(&path, dataFolder);
   _string_append(&path, "o11.fc");
 
-  const filebytes file =
-      readDescription(path.text, "Unable to open font atlas file ..\n  Be sure that you have read&write permissions \n");
-  if (!file.ok) {
-    std::free(path.text);
-    return;
-  }
-  int32_t skipped = 0;
-  const long records = file.size / kGlyphRecord;
-  for (long r = 0; r < records; r++) {
-    const uint8_t* p = file.bytes + r * kGlyphRecord;
-    const uint16_t code = u16(p);
-    if (code >= ATLAS_ENTRIES) {
-      skipped++;
-      continue;
-    }
-    glyph& g = glyphs[code];
-    g.XOFF = static_cast<int32_t>(u16(p + 2)) - 32768;
-    g.YOFF = static_cast<int32_t>(u16(p + 4)) - 32768;
-    g.ADV = u16(p + 6);
-    g.W = u16(p + 8);
-    g.H = u16(p + 10);
-    const int32_t x = u16(p + 12), y = u16(p + 14);
-    const float left = atlasCoordinate(x, kGlyphAtlasSize);
-    const float right = atlasCoordinate(x + g.W, kGlyphAtlasSize);
-    const float top = atlasCoordinate(y, kGlyphAtlasSize);
-    const float bottom = atlasCoordinate(y + g.H, kGlyphAtlasSize);
-    // Top right, bottom right, bottom left, top left: the corner order of the label quads.
-    g.tex[0] = right, g.tex[1] = top;
-    g.tex[2] = right, g.tex[3] = bottom;
-    g.tex[4] = left, g.tex[5] = bottom;
-    g.tex[6] = left, g.tex[7] = top;
-  }
-  logSkipped(path.text, skipped);
-  std::free(file.bytes);
+  const bool ok = forEachRecord(
+      path.text, "Unable to open font atlas file ..\n  Be sure that you have read&write permissions \n", kGlyphRecord,
+      [](uint16_t code, const uint8_t* p) {
+        glyph& g = glyphs[code];
+        g.XOFF = static_cast<int32_t>(u16(p + 2)) - 32768;
+        g.YOFF = static_cast<int32_t>(u16(p + 4)) - 32768;
+        g.ADV = u16(p + 6);
+        g.W = u16(p + 8);
+        g.H = u16(p + 10);
+        const int32_t x = u16(p + 12), y = u16(p + 14);
+        const float left = atlasCoordinate(x, kGlyphAtlasSize);
+        const float right = atlasCoordinate(x + g.W, kGlyphAtlasSize);
+        const float top = atlasCoordinate(y, kGlyphAtlasSize);
+        const float bottom = atlasCoordinate(y + g.H, kGlyphAtlasSize);
+        // Top right, bottom right, bottom left, top left: the corner order of the label quads.
+        g.tex[0] = right, g.tex[1] = top;
+        g.tex[2] = right, g.tex[3] = bottom;
+        g.tex[4] = left, g.tex[5] = bottom;
+        g.tex[6] = left, g.tex[7] = top;
+      });
   std::free(path.text);
+  if (!ok) return;
   LOGI("font atlas loaded \n");
 }

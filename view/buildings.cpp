@@ -25,6 +25,15 @@ bool roofOf(geometry footprint, floatlist* roof) {
 
 int32_t edgeCount(const geometry& g) { return g.array && g.used > 1 ? g.used - 1 : 0; }
 
+// The footprint's edges as line pairs at height 0.
+void addOutline(floatlist* outline, const geometry& footprint) {
+  const point* p = footprint.array;
+  for (int32_t i = 0; i < edgeCount(footprint); i++) {
+    add3(outline, p[i].x, p[i].y, 0);
+    add3(outline, p[i + 1].x, p[i + 1].y, 0);
+  }
+}
+
 }  // namespace
 
 extern "C" int32_t _mapgl_building_3d_vertices(geometry footprint, int32_t height, vertex* out) {
@@ -68,11 +77,7 @@ extern "C" int32_t _mapgl_building_2d_vertices_v2(geometry footprint, vertex* ou
     add3(&out->vert, roof.array[i], roof.array[i + 1], 0);
     add3(&out->tex, 0, 0, 1);
   }
-  const point* p = footprint.array;
-  for (int32_t i = 0; i < edgeCount(footprint); i++) {
-    add3(outline, p[i].x, p[i].y, 0);
-    add3(outline, p[i + 1].x, p[i + 1].y, 0);
-  }
+  addOutline(outline, footprint);
   _floatlist_free(&roof);
   return 1;
 }
@@ -82,11 +87,7 @@ extern "C" int32_t _mapgl_building_2d_vertices(geometry footprint, floatlist* tr
   floatlist roof;
   if (!roofOf(footprint, &roof)) return 1;
   for (int32_t i = 0; i + 1 < roof.used; i += 2) add3(triangles, roof.array[i], roof.array[i + 1], 0);
-  const point* p = footprint.array;
-  for (int32_t i = 0; i < edgeCount(footprint); i++) {
-    add3(outline, p[i].x, p[i].y, 0);
-    add3(outline, p[i + 1].x, p[i + 1].y, 0);
-  }
+  addOutline(outline, footprint);
   _floatlist_free(&roof);
   return 1;
 }

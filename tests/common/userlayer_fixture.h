@@ -48,6 +48,22 @@ inline std::string quoted(const std::string& name) {
   return out + "\"";
 }
 
+// Runs the insert (?1 OGC_FID, ?2 name, ?3 WKT) once per row. "" or the error.
+inline std::string insert_rows(sqlite3* db, const std::string& insert, const std::vector<Row>& rows) {
+  sqlite3_stmt* st = nullptr;
+  std::string error;
+  if (sqlite3_prepare_v2(db, insert.c_str(), -1, &st, nullptr) != SQLITE_OK) error = sqlite3_errmsg(db);
+  for (size_t i = 0; error.empty() && i < rows.size(); i++) {
+    sqlite3_bind_int(st, 1, rows[i].fid);
+    sqlite3_bind_text(st, 2, rows[i].name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, rows[i].wkt.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(st) != SQLITE_DONE) error = std::string("insert: ") + sqlite3_errmsg(db);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  return error;
+}
+
 }  // namespace detail
 
 // Creates the table with its rows in the database at `path` (made when missing), and
@@ -70,19 +86,9 @@ inline std::string create(const std::string& path, const std::string& table, con
       detail::scalar(db, "SELECT AddGeometryColumn(?1, 'GEOMETRY', 4326, 'GEOMETRY', 'XY')", table) != 1)
     error = "AddGeometryColumn failed";
   if (error.empty()) error = detail::exec(db, "BEGIN");
-  sqlite3_stmt* st = nullptr;
   const std::string insert =
       "INSERT INTO " + detail::quoted(table) + " (OGC_FID, name, GEOMETRY) VALUES (?1, ?2, GeomFromText(?3, 4326))";
-  if (error.empty() && sqlite3_prepare_v2(db, insert.c_str(), -1, &st, nullptr) != SQLITE_OK)
-    error = sqlite3_errmsg(db);
-  for (size_t i = 0; error.empty() && i < rows.size(); i++) {
-    sqlite3_bind_int(st, 1, rows[i].fid);
-    sqlite3_bind_text(st, 2, rows[i].name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 3, rows[i].wkt.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(st) != SQLITE_DONE) error = std::string("insert: ") + sqlite3_errmsg(db);
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
+  if (error.empty()) error = detail::insert_rows(db, insert, rows);
   if (error.empty()) error = detail::exec(db, "COMMIT");
   if (error.empty() && with_index &&
       detail::scalar(db, "SELECT CreateSpatialIndex(?1, 'GEOMETRY')", table) != 1)
@@ -103,18 +109,8 @@ inline std::string create_by_hand(const std::string& path, const std::string& ta
   const std::string t = detail::quoted(table), idx = detail::quoted("idx_" + table + "_GEOMETRY");
   std::string error = detail::exec(db, "CREATE TABLE " + t + " (OGC_FID INTEGER PRIMARY KEY, name TEXT, GEOMETRY BLOB);"
                                        "CREATE VIRTUAL TABLE " + idx + " USING rtree(pkid, xmin, xmax, ymin, ymax)");
-  sqlite3_stmt* st = nullptr;
   const std::string insert = "INSERT INTO " + t + " VALUES (?1, ?2, GeomFromText(?3, 4326))";
-  if (error.empty() && sqlite3_prepare_v2(db, insert.c_str(), -1, &st, nullptr) != SQLITE_OK)
-    error = sqlite3_errmsg(db);
-  for (size_t i = 0; error.empty() && i < rows.size(); i++) {
-    sqlite3_bind_int(st, 1, rows[i].fid);
-    sqlite3_bind_text(st, 2, rows[i].name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 3, rows[i].wkt.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(st) != SQLITE_DONE) error = std::string("insert: ") + sqlite3_errmsg(db);
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
+  if (error.empty()) error = detail::insert_rows(db, insert, rows);
   if (error.empty())
     error = detail::exec(db, "INSERT INTO " + idx + " SELECT OGC_FID, MbrMinX(GEOMETRY), MbrMaxX(GEOMETRY), "
                              "MbrMinY(GEOMETRY), MbrMaxY(GEOMETRY) FROM " + t);

@@ -66,39 +66,35 @@ string S(const std::string& text) {
   return s;
 }
 
-int32_t addMarker(const std::string& path, const std::string& name, const std::string& table,
-                  const std::string& filter = "", int32_t minZoom = 0, int32_t maxZoom = 1000000) {
-  CustomMarkerLayer r{};
+// A layer record of any kind with its name, table, filter and zoom range.
+template <class Layer>
+Layer layerRecord(const std::string& name, const std::string& table, const std::string& filter, int32_t minZoom,
+                  int32_t maxZoom) {
+  Layer r{};
   r.name = S(name);
   r.table = S(table);
   r.filter = S(filter);
-  r.text = S("text");
-  r.flag = 1;
   r.minZoom = minZoom;
   r.maxZoom = maxZoom;
+  return r;
+}
+
+int32_t addMarker(const std::string& path, const std::string& name, const std::string& table,
+                  const std::string& filter = "", int32_t minZoom = 0, int32_t maxZoom = 1000000) {
+  CustomMarkerLayer r = layerRecord<CustomMarkerLayer>(name, table, filter, minZoom, maxZoom);
+  r.text = S("text");
+  r.flag = 1;
   return registerCustomMarkerLayer(r, S(path));
 }
 
 int32_t addPolyline(const std::string& path, const std::string& name, const std::string& table,
                     const std::string& filter = "") {
-  CustomPolylineLayer r{};
-  r.name = S(name);
-  r.table = S(table);
-  r.filter = S(filter);
-  r.minZoom = 0;
-  r.maxZoom = 1000000;
-  return registerCustomPolylineLayer(r, S(path));
+  return registerCustomPolylineLayer(layerRecord<CustomPolylineLayer>(name, table, filter, 0, 1000000), S(path));
 }
 
 int32_t addPolygon(const std::string& path, const std::string& name, const std::string& table,
                    const std::string& filter = "") {
-  CustomPolygonLayer r{};
-  r.name = S(name);
-  r.table = S(table);
-  r.filter = S(filter);
-  r.minZoom = 0;
-  r.maxZoom = 1000000;
-  return registerCustomPolygonLayer(r, S(path));
+  return registerCustomPolygonLayer(layerRecord<CustomPolygonLayer>(name, table, filter, 0, 1000000), S(path));
 }
 
 void runPass(float height) {

@@ -4,7 +4,6 @@ import static org.junit.Assert.assertNull;
 import static org.junit.Assert.assertTrue;
 
 import com.pelistrom.duvaruveriduzivava.Karvon;
-import com.pelistrom.duvaruveriduzivava.MapState;
 import com.pelistrom.duvaruveriduzivava.Point;
 import hostkit.OffscreenSurface;
 import java.util.List;
@@ -53,14 +52,7 @@ public class CameraBeforeGlTest {
         // the rotation, which a set-up keeps.
         assertTrue(OffscreenSurface.lastError(), OffscreenSurface.create(CameraTestKit.W, CameraTestKit.H));
         karvon.OpenGLInitialize(CameraTestKit.W, CameraTestKit.H);
-        MapState s = karvon.GetMapState();
-        assertNotNull(s);
-        Point look = api.GoogleToWgs(3648504f, 4851371f);
-        assertEquals(look.x, s.lookAtLon, 0.0f);
-        assertEquals(look.y, s.lookAtLat, 0.0f);
-        assertEquals(750f, s.height, 0.0f);
-        assertEquals(0f, s.rotation, 0.0f);
-        assertEquals(2f, s.tilt, 0.0f);
+        CameraTestKit.assertStartView(karvon.GetMapState());
         OffscreenSurface.release();
     }
 }

@@ -103,14 +103,8 @@ public class CameraCoordinateTest {
         karvon.MapRotate(0f);  // a new GL set-up keeps the rotation
         karvon.OpenGLInitialize(CameraTestKit.W, CameraTestKit.H);
         MapState s = karvon.GetMapState();
-        assertNotNull(s);
+        CameraTestKit.assertStartView(s);
         Point api = new Point();
-        Point look = api.GoogleToWgs(3648504f, 4851371f);
-        assertEquals(look.x, s.lookAtLon, 0.0f);
-        assertEquals(look.y, s.lookAtLat, 0.0f);
-        assertEquals(750f, s.height, 0.0f);
-        assertEquals(2f, s.tilt, 0.0f);
-        assertEquals(0f, s.rotation, 0.0f);
 
         // The bottom corners are the ground under (0, H) and (W, H); the top ones lie on
         // the row sin(tilt) * H / 2 below the top edge.

@@ -40,6 +40,17 @@ final class CameraTestKit {
         return p;
     }
 
+    /** The start view: look-at (3648504, 4851371) m, 750 m up, no turn, tilt 2. */
+    static void assertStartView(MapState s) {
+        assertNotNull(s);
+        Point look = new Point().GoogleToWgs(3648504f, 4851371f);
+        assertEquals(look.x, s.lookAtLon, 0.0f);
+        assertEquals(look.y, s.lookAtLat, 0.0f);
+        assertEquals(750f, s.height, 0.0f);
+        assertEquals(0f, s.rotation, 0.0f);
+        assertEquals(2f, s.tilt, 0.0f);
+    }
+
     static float[] fields(MapState s) {
         return new float[] {s.bottomLeftLon, s.bottomLeftLat, s.bottomRightLon, s.bottomRightLat, s.topLeftLon,
                             s.topLeftLat, s.topRightLon, s.topRightLat, s.lookAtLon, s.lookAtLat, s.height,

@@ -34,34 +34,13 @@
 
 namespace {
 
-const std::string kSample = std::string(KARVON_BUILD_DIR) + "/sample/";
+const std::string kSample = rendertest::sample_folder();
 constexpr int W = 270, H = 480;
 
-struct rgb {
-  int r, g, b;
-};
+using rendertest::picture;
+using rendertest::rgb;
 
-bool near(rgb a, rgb b, int tolerance = 8) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
-std::ostream& operator<<(std::ostream& o, rgb c) { return o << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
-
-struct picture {
-  std::vector<unsigned char> rgba;
-  // x from the left, y from the top.
-  rgb at(int x, int y) const {
-    const unsigned char* p = &rgba[(static_cast<size_t>(H - 1 - y) * W + x) * 4];
-    return {p[0], p[1], p[2]};
-  }
-};
-
-picture frame() {
-  updateScene();
-  picture p;
-  EXPECT_TRUE(glhost::read_pixels(W, H, p.rgba));
-  return p;
-}
+picture frame() { return rendertest::frame(W, H); }
 
 // A square of half-side `r` metres about the look-at point, as two triangles.
 void square(floatlist* out, float r, float dx = 0, float dy = 0) {
@@ -110,25 +89,10 @@ void putTile(float minx, float miny, float maxx, float maxy, const std::function
   pthread_mutex_unlock(&tileReaderHandler.slot_mutex);
 }
 
-class FrameTest : public rendertest::GlTest {
+class FrameTest : public rendertest::SceneTest {
  protected:
   int surfaceWidth() const override { return W; }
   int surfaceHeight() const override { return H; }
-  void SetUp() override {
-    rendertest::GlTest::SetUp();
-    initializeGraphicLayers();
-    initializeStyle();
-    // No tiles are asked for: the tests put their own into the slots.
-    global_tile_enabled = 0;
-    string folder;
-    _string_new(&folder, "%s", kSample.c_str());
-    loadAtlas(folder);
-    loadFontAtlas(folder);
-    std::free(folder.text);
-    ASSERT_TRUE(glhost::load_texture(1, (kSample + "k.png").c_str())) << glhost::last_error();
-    ASSERT_TRUE(glhost::load_texture(2, (kSample + "o11.png").c_str())) << glhost::last_error();
-    setupScene(W, H);
-  }
 };
 
 TEST_F(FrameTest, AnEmptyFrameIsTheClearColourEverywhere) {
@@ -512,7 +476,7 @@ TEST_P(MarkerSize, LiftsTheQuadAboveItsAnchor) {
   const float size = static_cast<float>(GetParam());
   frame_drawSprites(rotatingTexturesProgram, &currentFrame.layers->poiGraphicLayer, 1, 1, 0, size);
   picture p;
-  ASSERT_TRUE(glhost::read_pixels(W, H, p.rgba));
+  ASSERT_TRUE(rendertest::read_picture(W, H, &p));
   const float k = c.cameraHeight / 1800;
   const screenpoint m = toScreen(x, y + k * size, 0);
   EXPECT_TRUE(near(p.at(static_cast<int>(m.x), static_cast<int>(m.y)), colour, 16))

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "hostkit/glhost.h"
 
@@ -21,5 +24,45 @@ class GlTest : public ::testing::Test {
   virtual int surfaceHeight() const { return 64; }
   void SetUp() override { ASSERT_TRUE(glhost::create(surfaceWidth(), surfaceHeight())) << glhost::last_error(); }
 };
+
+// The sample province's folder in the build folder, ending in "/".
+std::string sample_folder();
+
+// A surface with the engine's frame set up on it: graphic layers, style, the sample's
+// sprite and glyph atlases on texture units 1 and 2, no tiles asked for (the tests
+// put their own into the slots).
+class SceneTest : public GlTest {
+ protected:
+  void SetUp() override;
+};
+
+struct rgb {
+  int r, g, b;
+};
+
+inline bool near(rgb a, rgb b, int tolerance = 8) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+inline std::ostream& operator<<(std::ostream& o, rgb c) {
+  return o << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+// The surface's pixels as read back (RGBA rows from the bottom).
+struct picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgba;
+  // x from the left, y from the top.
+  rgb at(int x, int y) const {
+    const unsigned char* p = &rgba[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+};
+
+// The surface as it stands now; false when it could not be read.
+bool read_picture(int width, int height, picture* out);
+
+// Draws a frame (updateScene) and reads it back.
+picture frame(int width, int height);
 
 }  // namespace rendertest

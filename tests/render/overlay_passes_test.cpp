@@ -25,42 +25,24 @@
 
 namespace {
 
-const std::string kSample = std::string(KARVON_BUILD_DIR) + "/sample/";
 constexpr int W = 270, H = 480;
 const int kCx = W / 2, kCy = H / 2;
 
-struct rgb {
-  int r, g, b;
-};
-bool near(rgb a, rgb b, int tolerance = 8) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-std::ostream& operator<<(std::ostream& o, rgb c) { return o << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
+using rendertest::picture;
+using rendertest::rgb;
 
 const rgb kClear{91, 176, 255};
 
-struct picture {
-  std::vector<unsigned char> rgba;
-  rgb at(int x, int y) const {  // x from the left, y from the top
-    const unsigned char* p = &rgba[(static_cast<size_t>(H - 1 - y) * W + x) * 4];
-    return {p[0], p[1], p[2]};
-  }
-  // The first row from the top where the picture differs from `other` in the middle
-  // columns; H when it nowhere does.
-  int topChangedRow(const picture& other) const {
-    for (int y = 0; y < H; y++)
-      for (int x = kCx - 30; x <= kCx + 30; x++)
-        if (!near(at(x, y), other.at(x, y), 20)) return y;
-    return H;
-  }
-};
-
-picture frame() {
-  updateScene();
-  picture p;
-  EXPECT_TRUE(glhost::read_pixels(W, H, p.rgba));
-  return p;
+// The first row from the top where `p` differs from `other` in the middle columns; H
+// when it nowhere does.
+int topChangedRow(const picture& p, const picture& other) {
+  for (int y = 0; y < H; y++)
+    for (int x = kCx - 30; x <= kCx + 30; x++)
+      if (!near(p.at(x, y), other.at(x, y), 20)) return y;
+  return H;
 }
+
+picture frame() { return rendertest::frame(W, H); }
 
 point lookAt() {
   const camerastate c = cameraSnapshot();
@@ -92,24 +74,10 @@ geometry pathDegrees(std::initializer_list<point> offsets) {
   return g;
 }
 
-class OverlayFrame : public rendertest::GlTest {
+class OverlayFrame : public rendertest::SceneTest {
  protected:
   int surfaceWidth() const override { return W; }
   int surfaceHeight() const override { return H; }
-  void SetUp() override {
-    rendertest::GlTest::SetUp();
-    initializeGraphicLayers();
-    initializeStyle();
-    global_tile_enabled = 0;
-    string folder;
-    _string_new(&folder, "%s", kSample.c_str());
-    loadAtlas(folder);
-    loadFontAtlas(folder);
-    std::free(folder.text);
-    ASSERT_TRUE(glhost::load_texture(1, (kSample + "k.png").c_str())) << glhost::last_error();
-    ASSERT_TRUE(glhost::load_texture(2, (kSample + "o11.png").c_str())) << glhost::last_error();
-    setupScene(W, H);
-  }
   void savePng(const char* name) {
     if (const char* dir = std::getenv("KARVON_TEST_PNG_DIR")) glhost::write_png((std::string(dir) + "/" + name).c_str());
   }
@@ -187,7 +155,7 @@ TEST_P(MarkerSprite, AMarkerShowsItsSpriteCell) {
   // It stands on its point: nothing changes well below the centre.
   for (int y = kCy + 40; y < H; y += 4) EXPECT_TRUE(near(with.at(kCx, y), without.at(kCx, y), 20)) << y;
   EXPECT_EQ(removeMarker(slot), 0);
-  EXPECT_EQ(frame().topChangedRow(without), H);
+  EXPECT_EQ(topChangedRow(frame(), without), H);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -205,12 +173,12 @@ TEST_F(OverlayFrame, TheStartMarkerStandsHigherThanTheGpsMarker) {
   addNavigationFromMarker(c.x, c.y);
   const picture from = frame();
   savePng("overlay-start-marker.png");
-  const int gpsTop = gps.topChangedRow(empty), fromTop = from.topChangedRow(empty);
+  const int gpsTop = topChangedRow(gps, empty), fromTop = topChangedRow(from, empty);
   ASSERT_LT(gpsTop, H) << "the GPS marker shows";
   ASSERT_LT(fromTop, H) << "the start marker shows";
   EXPECT_LT(fromTop, gpsTop);
   removeNavigationFromMarker();
-  EXPECT_EQ(frame().topChangedRow(empty), H);
+  EXPECT_EQ(topChangedRow(frame(), empty), H);
 }
 
 // Fills every width of the route buffers with a thick line through the centre.

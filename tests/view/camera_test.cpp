@@ -532,6 +532,24 @@ vector4 boxOf(const camerastate& s) {
   return _vector4_scale(_quad_bbox(q), 1.5);
 }
 
+bool boxIsItsOwn(const camerastate& s) {
+  const vector4 b = boxOf(s);
+  return b.minx == s.currentBox.minx && b.miny == s.currentBox.miny && b.maxx == s.currentBox.maxx &&
+         b.maxy == s.currentBox.maxy;
+}
+
+// Reads snapshots until `done`, counting those `torn` finds inconsistent.
+template <class Torn>
+int tornSnapshots(const std::atomic<bool>& done, int* reads, Torn torn) {
+  int count = 0;
+  while (!done) {
+    const camerastate s = cameraSnapshot();
+    ++*reads;
+    if (torn(s)) count++;
+  }
+  return count;
+}
+
 TEST(CameraThreads, SnapshotsAreConsistentWhileAnotherThreadChangesTheCamera) {
   cameraViewRefresh = readingRefresh;
   startCamera(1080, 1920);
@@ -545,15 +563,10 @@ TEST(CameraThreads, SnapshotsAreConsistentWhileAnotherThreadChangesTheCamera) {
     }
     done = true;
   });
-  int torn = 0, reads = 0;
-  while (!done) {
-    const camerastate s = cameraSnapshot();
-    reads++;
-    const vector4 b = boxOf(s);
-    if (s.camera.z != s.cameraHeight || b.minx != s.currentBox.minx || b.miny != s.currentBox.miny ||
-        b.maxx != s.currentBox.maxx || b.maxy != s.currentBox.maxy)
-      torn++;
-  }
+  int reads = 0;
+  const int torn = tornSnapshots(done, &reads, [](const camerastate& s) {
+    return s.camera.z != s.cameraHeight || !boxIsItsOwn(s);
+  });
   writer.join();
   EXPECT_EQ(torn, 0) << "of " << reads << " snapshots";
   EXPECT_GT(reads, 0);
@@ -576,18 +589,13 @@ TEST(CameraThreads, GestureEditsAreSeenOnlyWithTheirConsequences) {
     }
     done = true;
   });
-  int torn = 0, reads = 0;
-  while (!done) {
-    const camerastate s = cameraSnapshot();
-    reads++;
-    const vector4 b = boxOf(s);
+  int reads = 0;
+  const int torn = tornSnapshots(done, &reads, [](const camerastate& s) {
     const float ground = groundDistance(s);
     const float expected = static_cast<float>(s.camera.z * std::sin(static_cast<float>(s.cameraTilt / 180 * M_PI)));
-    if (s.cameraTilt < 2 || s.cameraTilt > std::max(2.0f, s.maxTilt) || std::fabs(ground - expected) > 1.0f ||
-        b.minx != s.currentBox.minx || b.miny != s.currentBox.miny || b.maxx != s.currentBox.maxx ||
-        b.maxy != s.currentBox.maxy)
-      torn++;
-  }
+    return s.cameraTilt < 2 || s.cameraTilt > std::max(2.0f, s.maxTilt) || std::fabs(ground - expected) > 1.0f ||
+           !boxIsItsOwn(s);
+  });
   writer.join();
   EXPECT_EQ(torn, 0) << "of " << reads << " snapshots";
 }
