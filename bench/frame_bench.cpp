@@ -7,9 +7,11 @@
 // waits for the tile reader and a few frames that upload its tiles before timing.
 //
 // BM_Frame: one whole frame (updateScene, then glFinish) per iteration, with the draw
-// calls of a frame. BM_FramePasses: the same frame pass by pass, each pass ended by
-// glFinish and timed alone (in milliseconds, averaged over the iterations); the
-// iteration time is the sum of the passes.
+// calls of a frame. BM_FramePasses: the same frame step by step (its start and clear,
+// then each pass), each step ended by glFinish and timed alone (in milliseconds,
+// averaged over the iterations); the iteration time is the sum of the steps. Every
+// glFinish makes llvmpipe rasterise what it has binned, so a pass timed alone pays one
+// flush of its own and the sum exceeds the whole frame's time.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 #include <pthread.h>
@@ -176,16 +178,19 @@ BENCHMARK(BM_Frame)->ArgName("height")->Arg(140)->Arg(3000)->Unit(benchmark::kMi
 void BM_FramePasses(benchmark::State& state) {
   if (!showView(state)) return;
   using clock = std::chrono::steady_clock;
-  double ms[kPassCount] = {};
+  double clear = 0, ms[kPassCount] = {};
   for (auto _ : state) {
-    double total = 0;
     pthread_mutex_lock(&render_mutex);
+    glFinish();
+    clock::time_point t0 = clock::now();
     frame_begin();
     glClearColor(0.356f, 0.69f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glFinish();
+    double total = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
+    clear += total;
     for (int k = 0; k < kPassCount; k++) {
-      const clock::time_point t0 = clock::now();
+      t0 = clock::now();
       kPasses[k].draw();
       glFinish();
       const double d = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
@@ -196,6 +201,7 @@ void BM_FramePasses(benchmark::State& state) {
     state.SetIterationTime(total / 1000.0);
   }
   viewCounters(state);
+  state.counters["p00_start_and_clear_ms"] = benchmark::Counter(clear, benchmark::Counter::kAvgIterations);
   for (int k = 0; k < kPassCount; k++)
     state.counters[std::string(kPasses[k].name) + "_ms"] = benchmark::Counter(ms[k], benchmark::Counter::kAvgIterations);
 }
