@@ -9,9 +9,9 @@
 // BM_Frame: one whole frame (updateScene, then glFinish) per iteration, with the draw
 // calls of a frame. BM_FramePasses: the same frame step by step (its start and clear,
 // then each pass), each step ended by glFinish and timed alone (in milliseconds,
-// averaged over the iterations); the iteration time is the sum of the steps. Every
-// glFinish makes llvmpipe rasterise what it has binned, so a pass timed alone pays one
-// flush of its own and the sum exceeds the whole frame's time.
+// averaged over the iterations) with its draw calls; the iteration time is the sum of
+// the steps. Every glFinish makes llvmpipe rasterise what it has binned, so a pass
+// timed alone pays one flush of its own and the sum exceeds the whole frame's time.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 #include <pthread.h>
@@ -179,6 +179,7 @@ void BM_FramePasses(benchmark::State& state) {
   if (!showView(state)) return;
   using clock = std::chrono::steady_clock;
   double clear = 0, ms[kPassCount] = {};
+  uint64_t draws[kPassCount] = {};
   for (auto _ : state) {
     pthread_mutex_lock(&render_mutex);
     glFinish();
@@ -190,9 +191,11 @@ void BM_FramePasses(benchmark::State& state) {
     double total = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
     clear += total;
     for (int k = 0; k < kPassCount; k++) {
+      const uint64_t before = frame_drawCalls();
       t0 = clock::now();
       kPasses[k].draw();
       glFinish();
+      draws[k] += frame_drawCalls() - before;
       const double d = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
       ms[k] += d;
       total += d;
@@ -202,8 +205,12 @@ void BM_FramePasses(benchmark::State& state) {
   }
   viewCounters(state);
   state.counters["p00_start_and_clear_ms"] = benchmark::Counter(clear, benchmark::Counter::kAvgIterations);
-  for (int k = 0; k < kPassCount; k++)
-    state.counters[std::string(kPasses[k].name) + "_ms"] = benchmark::Counter(ms[k], benchmark::Counter::kAvgIterations);
+  for (int k = 0; k < kPassCount; k++) {
+    const std::string name = kPasses[k].name;
+    state.counters[name + "_ms"] = benchmark::Counter(ms[k], benchmark::Counter::kAvgIterations);
+    state.counters[name + "_draws"] =
+        benchmark::Counter(static_cast<double>(draws[k]), benchmark::Counter::kAvgIterations);
+  }
 }
 BENCHMARK(BM_FramePasses)->ArgName("height")->Arg(140)->Arg(3000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
