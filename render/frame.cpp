@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "core/geomath.h"
@@ -21,6 +22,11 @@ constexpr double PI = 3.14159265358979323846;
 
 // The tile boxes and texture names last read from the slots under the slot lock.
 tiledraw tileView[TILE_SLOTS];
+
+// One count after every glDraw* call of this file; the route and overlay passes draw
+// through its helpers, so this is every draw call of a frame.
+std::atomic<uint64_t> drawCalls{0};
+void counted() { drawCalls.fetch_add(1, std::memory_order_relaxed); }
 
 void enable(GLint location) {
   if (location >= 0) glEnableVertexAttribArray(static_cast<GLuint>(location));
@@ -47,10 +53,19 @@ extern "C" void frame_refreshMatrices(void) {
   mat4_multiply(mProjectionMatrix, mViewMatrix, mMVPMatrix);
 }
 
+extern "C" void frame_begin(void) {
+  currentFrame.camera = cameraSnapshot();
+  currentFrame.layers = layers_front();
+  frame_refreshMatrices();
+}
+
+extern "C" uint64_t frame_drawCalls(void) { return drawCalls.load(std::memory_order_relaxed); }
+
 extern "C" void frame_drawPairs(const floatlist* list, GLenum mode) {
   if (!list || list->used < 2 || !list->array) return;
   feed(shader_position, 2, list->array);
   glDrawArrays(mode, 0, list->used / 2);
+  counted();
 }
 
 extern "C" void frame_drawTextured(const vertex* v, int unit, GLuint texture) {
@@ -63,6 +78,7 @@ extern "C" void frame_drawTextured(const vertex* v, int unit, GLuint texture) {
   feed(shader_position, 2, v->vert.array);
   feed(shader_textureCoord, 2, v->tex.array);
   glDrawElements(GL_TRIANGLES, v->indices.used, GL_UNSIGNED_SHORT, v->indices.array);
+  counted();
   disable(shader_position);
   disable(shader_textureCoord);
 }
@@ -132,6 +148,7 @@ extern "C" void drawTiles() {
     glBindTexture(GL_TEXTURE_2D, t.textureName);
     CheckOpenGLError("glBindTexture(GL_TEXTURE_2D, loadedTiles[i].textureName)", "scene", __LINE__);
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
+    counted();
     CheckOpenGLError("glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices)", "scene", __LINE__);
   }
   disable(shader_position);
@@ -204,7 +221,10 @@ extern "C" void frame_drawSprites(GLuint program, const vertex* vp, int unit, GL
   feed(texCoord, 2, v.tex.array);
   feed(position, 2, v.vert.array);
   feed(anchor, 2, v.center.array);
-  if (v.indices.used > 0) glDrawElements(GL_TRIANGLES, v.indices.used, GL_UNSIGNED_SHORT, v.indices.array);
+  if (v.indices.used > 0) {
+    glDrawElements(GL_TRIANGLES, v.indices.used, GL_UNSIGNED_SHORT, v.indices.array);
+    counted();
+  }
   disable(texCoord);
   disable(position);
   disable(anchor);
@@ -257,6 +277,7 @@ extern "C" void draw3dBuildingNEW() {
     feed(normal, 3, b.tex.array);
     CheckOpenGLError("glVertexAttribPointer(aNormal, 3, GL_FLOAT, GL_FALSE, 12, buildingVertices.tex.array)", "scene", __LINE__);
     glDrawArrays(GL_TRIANGLES, 0, b.vert.used / 3);
+    counted();
     CheckOpenGLError("glDrawArrays(GL_TRIANGLES, 0, buildingVertices.vert.used/3)", "scene", __LINE__);
     disable(position);
     CheckOpenGLError("glDisableVertexAttribArray(aPosition)", "scene", __LINE__);
@@ -276,6 +297,7 @@ extern "C" void draw3dBuildingNEW() {
       feed(shader_position, 3, borders.array);
       CheckOpenGLError("glVertexAttribPointer(shader_position, 3, GL_FLOAT, GL_FALSE, 12, buildingBorders2.array)", "scene", __LINE__);
       glDrawArrays(GL_LINES, 0, borders.used / 3);
+      counted();
       CheckOpenGLError("glDrawArrays(GL_LINES, 0, buildingBorders2.used/3)", "scene", __LINE__);
     }
     disable(shader_position);
@@ -294,9 +316,7 @@ extern "C" void frame_forgetTiles(void) { std::memset(tileView, 0, sizeof tileVi
 extern "C" void updateScene() {
   if (!mMVPMatrix) return;  // no GL set-up yet
   pthread_mutex_lock(&render_mutex);
-  currentFrame.camera = cameraSnapshot();
-  currentFrame.layers = layers_front();
-  frame_refreshMatrices();
+  frame_begin();
   glClearColor(0.356f, 0.69f, 1.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   drawTurkeyBorder();

@@ -5,6 +5,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstdint>
+
 #include "core/values.h"
 #include "core/vertex.h"
 #include "view/camera.h"
@@ -21,6 +23,13 @@ extern framestate currentFrame;
 
 // mViewMatrix and mMVPMatrix from the frame's camera.
 void frame_refreshMatrices(void);
+// A frame's start without its drawing (render_mutex held): the camera snapshot and
+// the front layer set into currentFrame, then the matrices. updateScene begins with it;
+// tools that time the passes one by one call it before them.
+void frame_begin(void);
+// The glDrawArrays and glDrawElements calls the passes have issued since the process
+// started (read it before and after a frame for that frame's count).
+uint64_t frame_drawCalls(void);
 // With the solid-colour program selected: one draw of x, y pairs (nothing when empty).
 void frame_drawPairs(const floatlist* list, GLenum mode);
 // With the label-and-tile program selected: indexed textured triangles of a vertex

@@ -203,6 +203,26 @@ TEST_F(FrameTest, APointOfInterestSitsOnItsPointOverTheBuildings) {
   for (int x = 0; x < 20; x++) EXPECT_TRUE(near(with.at(x, 5), without.at(x, 5), 1));
 }
 
+// The draw-call count: one per non-empty list (a road class is its body and its caps),
+// one per drawn tile, none for empty buffers.
+TEST_F(FrameTest, TheDrawCountIsOnePerNonEmptyList) {
+  uint64_t before = frame_drawCalls();
+  frame();
+  EXPECT_EQ(frame_drawCalls() - before, 0u);
+
+  const camerastate c = cameraSnapshot();
+  publish([&](layerset* b) {
+    fillStack(b, 7);
+    layers_clear(LAYER_POI);
+    _mapgl_get_marker_vertices(c.lookAtPosition.x, c.lookAtPosition.y, &b->poiGraphicLayer, 50 + 3);
+  });
+  before = frame_drawCalls();
+  frame();
+  // Administrative area, land use, tile, thin roads, class 7 and class 0 (2 each),
+  // building, point of interest.
+  EXPECT_EQ(frame_drawCalls() - before, 10u);
+}
+
 TEST_F(FrameTest, TileNorthIsUpAndItIsUploadedOnce) {
   const camerastate c = cameraSnapshot();
   const float x = c.lookAtPosition.x, y = c.lookAtPosition.y;
