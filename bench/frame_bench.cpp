@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/map_boxes.h"
 #include "bench/route_pairs.h"
 #include "core/str.h"
 #include "hostkit/glhost.h"
@@ -121,17 +122,6 @@ int drawnTiles() {
   return n;
 }
 
-// Vertices in every map layer of the drawn set.
-int64_t layerVertices(const layerset& s) {
-  int64_t n = 0;
-  for (const graphicLayer& g : s.regionGraphicLayer) n += g.vertices.used / 2;
-  for (const graphicLayer& g : s.networkGraphicLayer) n += g.vertices.used / 2;
-  for (const graphicLayer& g : s.networkLineGraphicLayer) n += g.vertices.used / 2;
-  for (const vertex& v : s.roundingCapVertices) n += v.vert.used / 2;
-  n += s.orderPolygonGraphicLayer.vertices.used / 2 + s.buildingVertices.vert.used / 3 +
-       s.buildingBorders2.used / 3 + s.labelVertices.vert.used / 2 + s.poiGraphicLayer.vert.used / 2;
-  return n;
-}
 
 void finishedFrame() {
   updateScene();
@@ -158,7 +148,7 @@ void viewCounters(benchmark::State& state) {
   state.counters["bucket"] = currentZoom;
   state.counters["tiles"] = drawnTiles();
   pthread_mutex_lock(&reader_mutex);
-  state.counters["vertices"] = static_cast<double>(layerVertices(*layers_front()));
+  state.counters["vertices"] = static_cast<double>(mapboxes::layer_vertices(*layers_front()));
   pthread_mutex_unlock(&reader_mutex);
 }
 

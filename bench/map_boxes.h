@@ -7,6 +7,7 @@
 
 #include "core/values.h"
 #include "mapdata/mapfiles.h"
+#include "view/layer_setup.h"
 
 namespace mapboxes {
 
@@ -34,6 +35,18 @@ inline vector4 street_box(int64_t k, vector4 extent) {
   const float x = extent.minx + static_cast<float>((k * 7919) % w);
   const float y = extent.miny + static_cast<float>((k * 104729) % h);
   return vector4{x, y, x + 600.0f, y + 400.0f};
+}
+
+// Vertices in every map layer of a layer set.
+inline int64_t layer_vertices(const layerset& s) {
+  int64_t n = 0;
+  for (const graphicLayer& g : s.regionGraphicLayer) n += g.vertices.used / 2;
+  for (const graphicLayer& g : s.networkGraphicLayer) n += g.vertices.used / 2;
+  for (const graphicLayer& g : s.networkLineGraphicLayer) n += g.vertices.used / 2;
+  for (const vertex& v : s.roundingCapVertices) n += v.vert.used / 2;
+  n += s.orderPolygonGraphicLayer.vertices.used / 2 + s.buildingVertices.vert.used / 3 +
+       s.buildingBorders2.used / 3 + s.labelVertices.vert.used / 2 + s.poiGraphicLayer.vert.used / 2;
+  return n;
 }
 
 }  // namespace mapboxes

@@ -63,6 +63,21 @@ inline std::string generated_folder(const std::string& buildDir, int blocks) {
   return buildDir + "/route-province-" + std::to_string(blocks);
 }
 
+// The build's sample province, or a copy of our own when the build has none; empty
+// when neither can be had.
+inline std::string sample_folder(const std::string& buildDir, const std::string& mapgen) {
+  const std::string built = buildDir + "/sample";
+  if (file_exists(built + "/densitymap")) return built;
+  const std::string own = buildDir + "/route-sample";
+  return ensure_province(mapgen, own, 0) ? own : std::string();
+}
+
+// The generated province of `blocks` blocks, made when missing; empty when it cannot be.
+inline std::string province_folder(const std::string& buildDir, const std::string& mapgen, int blocks) {
+  const std::string folder = generated_folder(buildDir, blocks);
+  return ensure_province(mapgen, folder, blocks) ? folder : std::string();
+}
+
 // Loads the folder for route requests: the map, then the route search's state. The
 // engine's log goes to /dev/null from here on (it logs every search).
 inline void load_for_routing(const std::string& folder) {

@@ -284,17 +284,6 @@ BENCHMARK(BM_TriangulateStarRing)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmar
 
 // ---- the layer rebuild (scene controller) ----
 
-// Vertices in every layer of the drawn set.
-int64_t layerVertices(const layerset& s) {
-  int64_t n = 0;
-  for (const graphicLayer& g : s.regionGraphicLayer) n += g.vertices.used / 2;
-  for (const graphicLayer& g : s.networkGraphicLayer) n += g.vertices.used / 2;
-  for (const graphicLayer& g : s.networkLineGraphicLayer) n += g.vertices.used / 2;
-  for (const vertex& v : s.roundingCapVertices) n += v.vert.used / 2;
-  n += s.orderPolygonGraphicLayer.vertices.used / 2 + s.buildingVertices.vert.used / 3 +
-       s.buildingBorders2.used / 3 + s.labelVertices.vert.used / 2 + s.poiGraphicLayer.vert.used / 2;
-  return n;
-}
 
 void noRefresh() {}
 
@@ -321,7 +310,7 @@ void BM_LayerRebuild(benchmark::State& state) {
     const vector4 b = mapboxes::street_box(k++ % 64, extent);
     changeCameraPosition((b.minx + b.maxx) / 2, (b.miny + b.maxy) / 2);
     forceReadData();
-    vertices += layerVertices(*layers_front());
+    vertices += mapboxes::layer_vertices(*layers_front());
   }
   state.SetItemsProcessed(vertices);
   state.counters["bucket"] = currentZoom;

@@ -34,17 +34,9 @@ constexpr int kScale = 6;  // the sanitized build runs a sixth of the pairs
 constexpr int kScale = 1;
 #endif
 
-std::string sample_folder() {
-  const std::string built = std::string(KARVON_BUILD_DIR) + "/sample";
-  if (routepairs::file_exists(built + "/densitymap")) return built;
-  const std::string own = std::string(KARVON_BUILD_DIR) + "/route-sample";
-  return routepairs::ensure_province(KARVON_MAPGEN, own, 0) ? own : std::string();
-}
+std::string sample_folder() { return routepairs::sample_folder(KARVON_BUILD_DIR, KARVON_MAPGEN); }
 
-std::string large_folder() {
-  const std::string folder = routepairs::generated_folder(KARVON_BUILD_DIR, 500);
-  return routepairs::ensure_province(KARVON_MAPGEN, folder, 500) ? folder : std::string();
-}
+std::string large_folder() { return routepairs::province_folder(KARVON_BUILD_DIR, KARVON_MAPGEN, 500); }
 
 bool load(const std::string& folder) {
   if (folder.empty()) return false;

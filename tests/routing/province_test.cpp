@@ -30,18 +30,9 @@ namespace {
 
 constexpr int kLargeBlocks = 500;
 
-// The build's sample province, or a copy of our own when the build has none.
-std::string sample_folder() {
-  const std::string built = std::string(KARVON_BUILD_DIR) + "/sample";
-  if (routepairs::file_exists(built + "/densitymap")) return built;
-  const std::string own = std::string(KARVON_BUILD_DIR) + "/route-sample";
-  return routepairs::ensure_province(KARVON_MAPGEN, own, 0) ? own : std::string();
-}
+std::string sample_folder() { return routepairs::sample_folder(KARVON_BUILD_DIR, KARVON_MAPGEN); }
 
-std::string large_folder() {
-  const std::string folder = routepairs::generated_folder(KARVON_BUILD_DIR, kLargeBlocks);
-  return routepairs::ensure_province(KARVON_MAPGEN, folder, kLargeBlocks) ? folder : std::string();
-}
+std::string large_folder() { return routepairs::province_folder(KARVON_BUILD_DIR, KARVON_MAPGEN, kLargeBlocks); }
 
 bool load(const std::string& folder) {
   if (folder.empty()) return false;
