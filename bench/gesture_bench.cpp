@@ -1,13 +1,32 @@
 // Gesture latency: one `Drag` and one `MultiTouch` entry call (the JNI functions called
-// directly, without a VM) on a 1080 x 1920 screen at the start view. The view refresh
-// is replaced by an empty one, so the numbers are the gesture arithmetic, the camera
-// lock and the visible-box recomputation; what a refresh costs is the scene
-// controller's.
+// directly, without a VM) on a 1080 x 1920 screen. BM_Drag and BM_MultiTouch replace the
+// view refresh by an empty one, so they time the gesture arithmetic, the camera lock and
+// the visible-box recomputation; the ...CrossingARebuild forms run the real scene
+// controller on the 300-block province, each call leaving the drawn box (a drag over the
+// whole screen) or the zoom bucket (a pinch between 500 and 1000 m), so every call
+// includes a whole layer rebuild.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <string>
+
+#include "bench/map_boxes.h"
+#include "bench/route_pairs.h"
 #include "host/camera_jni.h"
 #include "host/engine.h"
+#include "mapdata/mapfiles.h"
 #include "view/camera.h"
+#include "view/layer_setup.h"
+#include "view/scene_control.h"
+#include "view/style.h"
+#include "view/tiles.h"
+
+#ifndef KARVON_BUILD_DIR
+#define KARVON_BUILD_DIR "."
+#endif
+#ifndef KARVON_MAPGEN
+#define KARVON_MAPGEN ""
+#endif
 
 namespace {
 
@@ -50,5 +69,70 @@ void BM_MultiTouch(benchmark::State& state) {
   benchmark::DoNotOptimize(cameraSnapshot().camera);
 }
 BENCHMARK(BM_MultiTouch);
+
+// The province loaded once, the layers and styles made, the refresh the real controller
+// and the view over the province's centre at `height`; false without a province.
+bool provinceView(float height) {
+  static const bool loaded = [] {
+    const std::string folder = routepairs::province_folder(KARVON_BUILD_DIR, KARVON_MAPGEN, 300);
+    if (folder.empty()) return false;
+    std::freopen("/dev/null", "w", stderr);
+    mapfiles::load_for_tests(folder.c_str());
+    initializeGraphicLayers();
+    initializeStyle();
+    return true;
+  }();
+  if (!loaded) return false;
+  // No tile thread runs here: the controller's tile requests only wait in their slot.
+  global_tile_enabled = 0;
+  cameraViewRefresh = controlScene;
+  global_rotation_enabled = 1;
+  startCamera(1080, 1920);
+  changeCameraZoom(height);
+  const vector4 extent = mapboxes::network_extent();
+  changeCameraPosition((extent.minx + extent.maxx) / 2, (extent.miny + extent.maxy) / 2);
+  global_is_scene_ready = 1;
+  return true;
+}
+
+// A drag over the whole screen height, down then up: the view moves about 1.3 times the
+// visible height each call, out of the box the layers were built for.
+void BM_DragCrossingARebuild(benchmark::State& state) {
+  if (!provinceView(300.0f)) {
+    state.SkipWithError("no province");
+    return;
+  }
+  float dy = 1900.0f;
+  for (auto _ : state) {
+    Java_com_pelistrom_duvaruveriduzivava_Karvon_Drag(nullptr, nullptr, 540.0f, 10.0f + (dy < 0 ? 1900.0f : 0.0f),
+                                                      540.0f, 10.0f + (dy < 0 ? 0.0f : 1900.0f));
+    dy = -dy;
+  }
+  state.counters["bucket"] = currentZoom;
+  benchmark::DoNotOptimize(cameraSnapshot().lookAtPosition);
+}
+BENCHMARK(BM_DragCrossingARebuild)->Unit(benchmark::kMillisecond);
+
+// A pinch that halves the spread, then doubles it: the height moves between about 500
+// and 1000 m, from bucket 600 to 2500 and back, and every call rebuilds the layers.
+void BM_MultiTouchCrossingARebuild(benchmark::State& state) {
+  if (!provinceView(500.0f)) {
+    state.SkipWithError("no province");
+    return;
+  }
+  bool out = true;
+  for (auto _ : state) {
+    if (out)
+      Java_com_pelistrom_duvaruveriduzivava_Karvon_MultiTouch(nullptr, nullptr, 340.0f, 960.0f, 440.0f, 960.0f, 740.0f,
+                                                              960.0f, 640.0f, 960.0f);
+    else
+      Java_com_pelistrom_duvaruveriduzivava_Karvon_MultiTouch(nullptr, nullptr, 440.0f, 960.0f, 340.0f, 960.0f, 640.0f,
+                                                              960.0f, 740.0f, 960.0f);
+    out = !out;
+  }
+  state.counters["height"] = cameraSnapshot().cameraHeight;
+  benchmark::DoNotOptimize(cameraSnapshot().camera);
+}
+BENCHMARK(BM_MultiTouchCrossingARebuild)->Unit(benchmark::kMillisecond);
 
 }  // namespace
