@@ -362,6 +362,76 @@ TEST_F(Scene, ChangeWhileTheLockIsHeldTouchesNothingUntilTheNextRun) {
   EXPECT_EQ(currentZoom, 200000);
 }
 
+// ---- the controller's tile request ----
+
+// Captured log lines that are exactly `text` (with or without the trailing newline).
+int exactLines(const std::string& text) {
+  int n = 0;
+  for (const std::string& line : testkit::log_lines()) n += line == text || line == text + "\n";
+  return n;
+}
+
+// The request waiting for the reader thread (no thread runs here), taken off the slot.
+bool takeTileRequest(tilerequest* out) {
+  pthread_mutex_lock(&tileReaderHandler.state_mutex);
+  const bool waiting = tileReaderHandler.pending != 0;
+  *out = *tileReaderHandler.request;
+  tileReaderHandler.pending = 0;
+  pthread_mutex_unlock(&tileReaderHandler.state_mutex);
+  return waiting;
+}
+
+void placeBox(vector4 box) {
+  editCamera([](camerastate* s, void* c) { s->currentBox = *static_cast<vector4*>(c); }, &box);
+}
+
+TEST_F(Scene, TilesAreRequestedOnAZoomChangeOrWhenTheViewLeavesTheCoveredBox) {
+  global_tile_enabled = 1;
+  tilerequest r;
+  takeTileRequest(&r);
+
+  // A forced request (the toggles' -1) names the new and the previous zoom.
+  previousTileZoom = -1;
+  controlScene();
+  const int zoomLines = logCount("TILE ZOOM");
+  const vector4 box = cameraSnapshot().currentBox;
+  const int z = getTileZoomv3(box.maxx - box.minx, box.maxy - box.miny, 8);
+  EXPECT_EQ(exactLines("TILE ZOOM : " + std::to_string(z) + " PREV: -1"), 1);
+  EXPECT_EQ(previousTileZoom.load(), z);
+  EXPECT_EQ(currentTileZoom, z);
+  ASSERT_TRUE(takeTileRequest(&r));
+  EXPECT_EQ(r.zoom, z);
+  const vector4 tiled = currentTiledBox;
+  const vector4 inner = _vector4_scale(tiled, 0.95);
+
+  // Same zoom: a view still inside the covered box shrunk to 0.95 asks for nothing, not
+  // even when it touches that margin (containment is inclusive).
+  const float w = box.maxx - box.minx, h = box.maxy - box.miny;
+  placeBox({inner.maxx - w, inner.maxy - h, inner.maxx, inner.maxy});
+  controlScene();
+  EXPECT_FALSE(takeTileRequest(&r));
+  EXPECT_EQ(logCount("TILE ZOOM"), zoomLines);
+
+  // One metre past the margin: a new block around the new centre, no zoom line.
+  placeBox({inner.maxx - w + 1, inner.maxy - h, inner.maxx + 1, inner.maxy});
+  controlScene();
+  ASSERT_TRUE(takeTileRequest(&r));
+  EXPECT_EQ(r.zoom, z);
+  EXPECT_EQ(logCount("TILE ZOOM"), zoomLines);
+  EXPECT_NE(currentTiledBox.minx, tiled.minx);
+
+  // Tiles off: the zoom is still followed and logged, but nothing is requested.
+  global_tile_enabled = 0;
+  changeCameraZoom(cameraSnapshot().cameraHeight * 8);
+  const vector4 far = cameraSnapshot().currentBox;
+  const int zFar = getTileZoomv3(far.maxx - far.minx, far.maxy - far.miny, 8);
+  ASSERT_NE(zFar, z);
+  EXPECT_EQ(exactLines("TILE ZOOM : " + std::to_string(zFar) + " PREV: " + std::to_string(z)), 1);
+  EXPECT_EQ(previousTileZoom.load(), zFar);
+  EXPECT_FALSE(takeTileRequest(&r));
+  global_tile_enabled = 1;
+}
+
 TEST_F(Scene, FirstCallAndPlaceholders) {
   firstCall();
   EXPECT_EQ(currentZoom, 8000);
