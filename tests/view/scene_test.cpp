@@ -21,6 +21,7 @@
 #include "routing/navigation_startup.h"
 #include "tests/common/testkit.h"
 #include "tests/view/scene_fixture.h"
+#include "view/labels.h"
 #include "view/mapgl.h"
 #include "view/route_buffers.h"
 #include "view/tiles.h"
@@ -219,6 +220,32 @@ TEST_F(Scene, StreetLevelRoadsAreExactlyTheRoadsOfTheDrawnBox) {
   }
   EXPECT_GT(total, 0);
   for (int b = 8; b < NETWORK_LAYERS; ++b) EXPECT_EQ(s.networkGraphicLayer[b].vertices.used, 0);
+}
+
+TEST_F(Scene, LabelledBucketsLabelTheirRoadClassesAtTheirScale) {
+  struct labelcase {
+    float height;
+    int32_t bucket;
+    int32_t maxLevel;
+    float scale;
+  };
+  const labelcase cases[] = {
+      {100, 3, 7, 0.5f}, {200, 600, 7, 1.0f}, {750, 2500, 6, 1.5f}, {1200, 4000, 5, 2.1f}, {1800, 6000, 5, 3.2f},
+  };
+  for (const labelcase& c : cases) {
+    changeCameraZoom(c.height);
+    ASSERT_EQ(currentZoom, c.bucket) << "height " << c.height;
+    const vertex& drawnLabels = layers_front()->labelVertices;
+    EXPECT_GT(drawnLabels.vert.used, 0) << "bucket " << c.bucket;
+    // The same labels built directly into the back set (then shown, unchanged).
+    pthread_mutex_lock(&reader_mutex);
+    const vector4 d = currentDrawnBox;
+    getLabels(d.minx, d.miny, d.maxx, d.maxy, c.maxLevel, c.scale);
+    EXPECT_TRUE(same(layers_back()->labelVertices.vert, drawnLabels.vert)) << "bucket " << c.bucket;
+    EXPECT_TRUE(same(layers_back()->labelVertices.indices, drawnLabels.indices)) << "bucket " << c.bucket;
+    layers_swap();
+    pthread_mutex_unlock(&reader_mutex);
+  }
 }
 
 TEST_F(Scene, MovesInsideTheDrawnBoxRebuildNothing) {
