@@ -55,6 +55,12 @@ bool finite4(float a, float b, float c, float d) {
   return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
 }
 
+bool finitePoint(float x, float y, const char* op) {
+  if (std::isfinite(x) && std::isfinite(y)) return true;
+  LOGI("%s: point (%f, %f) is not finite; refused\n", op, x, y);
+  return false;
+}
+
 bool finitePoints(const geometry& g) {
   for (int32_t i = 0; i < g.used; i++)
     if (!std::isfinite(g.array[i].x) || !std::isfinite(g.array[i].y)) return false;
@@ -526,6 +532,7 @@ JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Polygon_PolygonCont
                                                                                          jfloatArray ys, jfloat x,
                                                                                          jfloat y) {
   recordJniEnvironment(env);
+  if (!finitePoint(x, y, "PolygonContainsPoint")) return 0;
   geometry g;
   if (!readPairs(env, xs, ys, &g, "PolygonContainsPoint")) return 0;
   const int inside = _gis_is_point_inside_polygon(g, x, y);
@@ -538,6 +545,8 @@ JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Polygon_ClosestLine
                                                                                             jfloatArray ys, jfloat x,
                                                                                             jfloat y) {
   recordJniEnvironment(env);
+  // A NaN or infinite point is nearer to no segment, which would come back as index 0.
+  if (!finitePoint(x, y, "ClosestLineSegmentIndex")) return -1;
   geometry g;
   if (!readPairs(env, xs, ys, &g, "ClosestLineSegmentIndex")) return -1;
   const int index = _gis_closest_line_segment_index(g, x, y);
