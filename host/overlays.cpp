@@ -92,6 +92,22 @@ bool acceptable(const geometry& degrees, const char* op) {
   return true;
 }
 
+// The triangulator takes rings closed, as the map files give them (it reads four points
+// as a closed triangle); a host ring may stop short of its first point, so an open one
+// is triangulated closed. The outline keeps the points as the host gave them.
+void triangulateRing(const geometry& ring, floatlist* out) {
+  const int32_t n = ring.used;
+  if (n < 3 || (ring.array[0].x == ring.array[n - 1].x && ring.array[0].y == ring.array[n - 1].y)) {
+    t_process(ring, out);
+    return;
+  }
+  geometry closed;
+  _geometry_clone(&closed, ring);
+  _geometry_add(&closed, ring.array[0].x, ring.array[0].y);
+  t_process(closed, out);
+  _geometry_free(&closed);
+}
+
 // Caller holds overlay_mutex.
 void rebuildMarkersLocked() {
   if (!freshReady) {
@@ -395,7 +411,7 @@ int32_t addPolygon(geometry degrees, float fr, float fg, float fb, float fa, flo
   return fillFreeSlot(CustomPolygonLayerItems, degrees, [&](CustomPolygonLayerItem& it, const geometry& metres) {
     _floatlist_clr(&it.fillTriangles);
     _floatlist_clr(&it.outline);
-    t_process(metres, &it.fillTriangles);
+    triangulateRing(metres, &it.fillTriangles);
     _mapgl_getLineVertices(metres, &it.outline);
     it.fillColor = vector4f{fr, fg, fb, fa};
     it.outlineColor = vector4f{outr, outg, outb, outa};
