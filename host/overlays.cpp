@@ -55,6 +55,12 @@ bool finite4(float a, float b, float c, float d) {
   return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
 }
 
+bool finitePoint(float x, float y, const char* op) {
+  if (std::isfinite(x) && std::isfinite(y)) return true;
+  LOGI("%s: point (%f, %f) is not finite; refused\n", op, x, y);
+  return false;
+}
+
 bool finitePoints(const geometry& g) {
   for (int32_t i = 0; i < g.used; i++)
     if (!std::isfinite(g.array[i].x) || !std::isfinite(g.array[i].y)) return false;
@@ -84,6 +90,22 @@ bool acceptable(const geometry& degrees, const char* op) {
     return false;
   }
   return true;
+}
+
+// The triangulator takes rings closed, as the map files give them (it reads four points
+// as a closed triangle); a host ring may stop short of its first point, so an open one
+// is triangulated closed. The outline keeps the points as the host gave them.
+void triangulateRing(const geometry& ring, floatlist* out) {
+  const int32_t n = ring.used;
+  if (n < 3 || (ring.array[0].x == ring.array[n - 1].x && ring.array[0].y == ring.array[n - 1].y)) {
+    t_process(ring, out);
+    return;
+  }
+  geometry closed;
+  _geometry_clone(&closed, ring);
+  _geometry_add(&closed, ring.array[0].x, ring.array[0].y);
+  t_process(closed, out);
+  _geometry_free(&closed);
 }
 
 // Caller holds overlay_mutex.
@@ -389,7 +411,7 @@ int32_t addPolygon(geometry degrees, float fr, float fg, float fb, float fa, flo
   return fillFreeSlot(CustomPolygonLayerItems, degrees, [&](CustomPolygonLayerItem& it, const geometry& metres) {
     _floatlist_clr(&it.fillTriangles);
     _floatlist_clr(&it.outline);
-    t_process(metres, &it.fillTriangles);
+    triangulateRing(metres, &it.fillTriangles);
     _mapgl_getLineVertices(metres, &it.outline);
     it.fillColor = vector4f{fr, fg, fb, fa};
     it.outlineColor = vector4f{outr, outg, outb, outa};
@@ -526,6 +548,7 @@ JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Polygon_PolygonCont
                                                                                          jfloatArray ys, jfloat x,
                                                                                          jfloat y) {
   recordJniEnvironment(env);
+  if (!finitePoint(x, y, "PolygonContainsPoint")) return 0;
   geometry g;
   if (!readPairs(env, xs, ys, &g, "PolygonContainsPoint")) return 0;
   const int inside = _gis_is_point_inside_polygon(g, x, y);
@@ -538,6 +561,8 @@ JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Polygon_ClosestLine
                                                                                             jfloatArray ys, jfloat x,
                                                                                             jfloat y) {
   recordJniEnvironment(env);
+  // A NaN or infinite point is nearer to no segment, which would come back as index 0.
+  if (!finitePoint(x, y, "ClosestLineSegmentIndex")) return -1;
   geometry g;
   if (!readPairs(env, xs, ys, &g, "ClosestLineSegmentIndex")) return -1;
   const int index = _gis_closest_line_segment_index(g, x, y);

@@ -77,6 +77,42 @@ TEST_F(Overlays, APolygonKeepsMetresDegreesMeshAndScaledColours) {
   EXPECT_EQ(removePolygon(0), 0) << "a free slot";
 }
 
+// Total area of a list of x, y triangles.
+double fillArea(const floatlist& f) {
+  double sum = 0;
+  for (int i = 0; i + 6 <= f.used; i += 6) {
+    const float* t = f.array + i;
+    const double cross = static_cast<double>(t[2] - t[0]) * (t[5] - t[1]) - static_cast<double>(t[4] - t[0]) * (t[3] - t[1]);
+    sum += std::fabs(cross) / 2;
+  }
+  return sum;
+}
+
+// A square's fill covers the whole square whether or not the host repeated its first
+// point, in either turning sense.
+TEST_F(Overlays, AnOpenRingIsFilledAsWholeAsAClosedOne) {
+  const float d = 0.01f;
+  const std::vector<std::vector<point>> rings = {
+      {{kLon, kLat}, {kLon + d, kLat}, {kLon + d, kLat + d}, {kLon, kLat + d}},
+      {{kLon, kLat}, {kLon, kLat + d}, {kLon + d, kLat + d}, {kLon + d, kLat}},
+      {{kLon, kLat}, {kLon + d, kLat}, {kLon + d, kLat + d}, {kLon, kLat + d}, {kLon, kLat}},
+      {{kLon, kLat}, {kLon + d, kLat}, {kLon + d, kLat + d / 2}, {kLon + d, kLat + d}, {kLon, kLat + d}},
+  };
+  for (size_t r = 0; r < rings.size(); r++) {
+    geometry ring;
+    _geometry_new(&ring);
+    for (point p : rings[r]) _geometry_add(&ring, p.x, p.y);
+    const int slot = addPolygon(ring, 1, 0, 0, 1, 0, 0, 1, 1);
+    ASSERT_GE(slot, 0);
+    const CustomPolygonLayerItem& it = CustomPolygonLayerItems[slot];
+    const double square = static_cast<double>(it.box.maxx - it.box.minx) * (it.box.maxy - it.box.miny);
+    EXPECT_NEAR(fillArea(it.fillTriangles), square, square * 1e-6) << "ring " << r;
+    EXPECT_EQ(it.outline.used, 4 * (ring.used - 1)) << "ring " << r << ": the outline joins the given points only";
+    EXPECT_EQ(removePolygon(slot), 0);
+    _geometry_free(&ring);
+  }
+}
+
 TEST_F(Overlays, ShortItemsTakeASlotButHaveNothingToDraw) {
   geometry two = degrees({{kLon, kLat}, {kLon + 0.01f, kLat}});
   const int polygon = addPolygon(two, 1, 1, 1, 1, 1, 1, 1, 1);

@@ -281,6 +281,8 @@ public class OverlayItemsTest {
             {"contains with null xs", (Supplier<Object>) () -> p.PolygonContainsPoint(null, lats, 0, 0), 0},
             {"contains mismatched", (Supplier<Object>) () -> p.PolygonContainsPoint(three, two, LON, LAT), 0},
             {"closest with null ys", (Supplier<Object>) () -> p.ClosestLineSegmentIndex(three, null, 0, 0), -1},
+            {"closest at NaN", (Supplier<Object>) () -> p.ClosestLineSegmentIndex(three, lats, NAN, LAT), -1},
+            {"closest at infinity", (Supplier<Object>) () -> p.ClosestLineSegmentIndex(three, lats, LON, Float.NEGATIVE_INFINITY), -1},
         };
     }
 
