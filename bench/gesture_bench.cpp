@@ -7,6 +7,7 @@
 // includes a whole layer rebuild.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -40,6 +41,21 @@ void startView() {
   global_is_scene_ready = 1;
 }
 
+// One MultiTouch per iteration: finger A from (a1) to (a2) and finger B from (b1) to
+// (b2), given as {a1x, a1y, a2x, a2y, b1x, b1y, b2x, b2y}, then the same pinch reversed.
+void pinchBackAndForth(benchmark::State& state, const std::array<float, 8>& p) {
+  bool out = true;
+  for (auto _ : state) {
+    if (out)
+      Java_com_pelistrom_duvaruveriduzivava_Karvon_MultiTouch(nullptr, nullptr, p[0], p[1], p[2], p[3], p[4], p[5],
+                                                              p[6], p[7]);
+    else
+      Java_com_pelistrom_duvaruveriduzivava_Karvon_MultiTouch(nullptr, nullptr, p[2], p[3], p[0], p[1], p[6], p[7],
+                                                              p[4], p[5]);
+    out = !out;
+  }
+}
+
 // A finger moving 40 px down, then back up: the view stays near the start.
 void BM_Drag(benchmark::State& state) {
   startView();
@@ -56,16 +72,7 @@ BENCHMARK(BM_Drag);
 // the start.
 void BM_MultiTouch(benchmark::State& state) {
   startView();
-  bool out = true;
-  for (auto _ : state) {
-    if (out)
-      Java_com_pelistrom_duvaruveriduzivava_Karvon_MultiTouch(nullptr, nullptr, 340.0f, 960.0f, 330.0f, 970.0f, 740.0f,
-                                                              960.0f, 750.0f, 990.0f);
-    else
-      Java_com_pelistrom_duvaruveriduzivava_Karvon_MultiTouch(nullptr, nullptr, 330.0f, 970.0f, 340.0f, 960.0f, 750.0f,
-                                                              990.0f, 740.0f, 960.0f);
-    out = !out;
-  }
+  pinchBackAndForth(state, {340, 960, 330, 970, 740, 960, 750, 990});
   benchmark::DoNotOptimize(cameraSnapshot().camera);
 }
 BENCHMARK(BM_MultiTouch);
@@ -120,16 +127,7 @@ void BM_MultiTouchCrossingARebuild(benchmark::State& state) {
     state.SkipWithError("no province");
     return;
   }
-  bool out = true;
-  for (auto _ : state) {
-    if (out)
-      Java_com_pelistrom_duvaruveriduzivava_Karvon_MultiTouch(nullptr, nullptr, 340.0f, 960.0f, 440.0f, 960.0f, 740.0f,
-                                                              960.0f, 640.0f, 960.0f);
-    else
-      Java_com_pelistrom_duvaruveriduzivava_Karvon_MultiTouch(nullptr, nullptr, 440.0f, 960.0f, 340.0f, 960.0f, 640.0f,
-                                                              960.0f, 740.0f, 960.0f);
-    out = !out;
-  }
+  pinchBackAndForth(state, {340, 960, 440, 960, 740, 960, 640, 960});
   state.counters["height"] = cameraSnapshot().cameraHeight;
   benchmark::DoNotOptimize(cameraSnapshot().camera);
 }

@@ -21,11 +21,7 @@ constexpr float kMaxHeight = 900000.0f;
 constexpr double kHalfWidthConstant = 1.145;
 
 // Before GL set-up the camera has no screen and no start placement.
-bool sceneReady(const char* method) {
-  if (global_is_scene_ready) return true;
-  LOGI("%s before OpenGLInitialize; ignored\n", method);
-  return false;
-}
+bool sceneReady(const char* method) { return sceneReadyFor(method, "ignored"); }
 
 bool allFinite(const char* method, std::initializer_list<float> values) {
   for (float v : values) {

@@ -80,6 +80,18 @@ bool clearJavaException(JNIEnv* env, const char* step) {
   return true;
 }
 
+bool engineStartedFor(const char* entry, const char* outcome) {
+  if (global_is_engine_started) return true;
+  LOGI("%s before InitializeApi; %s\n", entry, outcome);
+  return false;
+}
+
+bool sceneReadyFor(const char* entry, const char* outcome) {
+  if (global_is_scene_ready) return true;
+  LOGI("%s before OpenGLInitialize; %s\n", entry, outcome);
+  return false;
+}
+
 void recordJniEnvironment(JNIEnv* env) {
   jniInstance = env;
   JavaVM* vm = nullptr;

@@ -102,6 +102,12 @@ void getCurrentBox();
 // no JNI call is made with an exception pending.
 bool clearJavaException(JNIEnv* env, const char* step);
 
+// The guards of entry points that need start-up or GL set-up: true when it has run,
+// otherwise one line "<entry> before InitializeApi; <outcome>" (or "... before
+// OpenGLInitialize; <outcome>") and false.
+bool engineStartedFor(const char* entry, const char* outcome);
+bool sceneReadyFor(const char* entry, const char* outcome);
+
 // ---- native methods of Karvon ----
 JNIEXPORT void JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_InitializeApi(JNIEnv* env, jobject self,
                                                                                   jstring dataFolder);

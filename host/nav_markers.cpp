@@ -95,11 +95,7 @@ point position(const marker& m) {
 
 // The entry points' common guard: adds and removes run the scene controller, which
 // needs the GL set-up.
-bool sceneReady(const char* entry) {
-  if (global_is_scene_ready) return true;
-  LOGI("%s before OpenGLInitialize; nothing changed\n", entry);
-  return false;
-}
+bool sceneReady(const char* entry) { return sceneReadyFor(entry, "nothing changed"); }
 
 void addFromJava(JNIEnv* env, const marker& m, jfloat lon, jfloat lat, const char* entry) {
   recordJniEnvironment(env);

@@ -200,11 +200,7 @@ bool lookUp(JNIEnv* env, const char* className, const char* ctorSig, jclass* cls
 // The Java entries read the start-up flag, which is set (atomically) after the arrays
 // were created, so a call racing the start-up on another thread is refused rather
 // than meeting half-made arrays.
-bool started(const char* entry) {
-  if (global_is_engine_started) return true;
-  LOGI("%s before InitializeApi; refused\n", entry);
-  return false;
-}
+bool started(const char* entry) { return engineStartedFor(entry, "refused"); }
 
 jobject markerObject(JNIEnv* env, jint slot, const char* entry) {
   if (!started(entry) || !arraysReady(entry) || !slotOk(slot, entry)) return nullptr;
@@ -439,11 +435,7 @@ void freeOverlayCopyPolygon(CustomPolygonLayerItem* copy) { freeOverlayCopy(copy
 JNIEXPORT jint JNICALL Java_com_pelistrom_duvaruveriduzivava_Karvon_AddMarker(JNIEnv* env, jobject, jfloat lon,
                                                                              jfloat lat, jint sprite) {
   recordJniEnvironment(env);
-  if (!started("AddMarker")) return -1;
-  if (!global_is_scene_ready) {
-    LOGI("AddMarker before OpenGLInitialize; refused\n");
-    return -1;
-  }
+  if (!started("AddMarker") || !sceneReadyFor("AddMarker", "refused")) return -1;
   return addMarker(lon, lat, sprite);
 }
 

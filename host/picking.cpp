@@ -178,10 +178,7 @@ bool reportHits(JNIEnv* env, jclass cls, const GestureCallbacks& cb, const igeom
 
 void pickAndReport(JNIEnv* env, float sx, float sy, const GestureCallbacks& cb) {
   recordJniEnvironment(env);
-  if (!global_is_scene_ready) {
-    LOGI("%s before OpenGLInitialize; nothing picked\n", cb.entry);
-    return;
-  }
+  if (!sceneReadyFor(cb.entry, "nothing picked")) return;
   if (!std::isfinite(sx) || !std::isfinite(sy)) {
     LOGI("%s at a screen point that is not finite; nothing picked\n", cb.entry);
     return;
